@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "text_list.h"
+
+namespace yomiban {
+
+// Why a deck file could not be read, in Japanese, ready to show to the user.
+class DeckError : public std::runtime_error
+{
+public:
+    explicit DeckError(const std::string& reason, int line = 0);
+
+    // 1-based line number the reason refers to, or 0 when it concerns the whole file.
+    int line() const { return m_line; }
+
+private:
+    int m_line = 0;
+};
+
+// Reads every line of a deck file into `target`, writing line k at `lineCursor`
+// and advancing the cursor. Neither the list nor the cursor is reset first.
+// On failure the lines before the failing one stay written and the cursor keeps
+// its advanced value.
+//
+// Shift_JIS (code page 932) is the deck format. A file with a UTF-8 byte-order
+// mark, or whose whole content is valid UTF-8 with a non-ASCII byte, is read as
+// UTF-8; one with a UTF-16 byte-order mark as UTF-16. CR LF, CR and LF each end
+// a line; a line end at the very end adds no empty card.
+void readDeckLines(const std::filesystem::path& file, TextList& target, std::int16_t& lineCursor);
+
+} // namespace yomiban

@@ -1,0 +1,104 @@
+#include "frames.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "utf8.h"
+
+namespace yomiban {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> smallKana = {"ゃ", "ゅ", "ょ", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ"};
+
+bool isSmallKana(std::string_view character)
+{
+    return std::find(smallKana.begin(), smallKana.end(), character) != smallKana.end();
+}
+
+} // namespace
+
+std::vector<std::string> cutMorae(std::string_view card)
+{
+    std::vector<std::string> morae;
+    for (std::size_t pos = 0; pos < card.size();) {
+        // A byte that starts no valid character stands alone rather than being lost.
+        const std::size_t length = std::max<std::size_t>(1, utf8CharLength(card, pos));
+        const std::string_view character = card.substr(pos, length);
+        if (!morae.empty() && isSmallKana(character))
+            morae.back() += character;
+        else
+            morae.emplace_back(character);
+        pos += length;
+    }
+    return morae;
+}
+
+bool isSafeFrameName(std::string_view frameName)
+{
+    if (!isValidUtf8(frameName))
+        return false;
+    return std::none_of(frameName.begin(), frameName.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':';
+    });
+}
+
+std::filesystem::path picturePath(const std::filesystem::path& programFolder,
+                                  std::string_view frameName)
+{
+    if (!isSafeFrameName(frameName))
+        throw std::invalid_argument("frame name cannot be a file name");
+    std::string fileName(frameName);
+    fileName += pictureSuffix;
+    return programFolder / pathFromUtf8(pictureFolderName) / pathFromUtf8(fileName);
+}
+
+std::string textFrameEntry(std::string_view frameName)
+{
+    std::string entry(1, '\0');
+    entry += frameName;
+    return entry;
+}
+
+std::optional<std::string_view> textFrameName(std::string_view entry)
+{
+    if (entry.empty() || entry.front() != '\0')
+        return std::nullopt;
+    return entry.substr(1);
+}
+
+std::string frameEntry(const std::filesystem::path& programFolder, std::string_view frameName)
+{
+    if (!isSafeFrameName(frameName))
+        return textFrameEntry(frameName);
+    return utf8FromPath(picturePath(programFolder, frameName));
+}
+
+void buildFrames(std::string_view card, const std::filesystem::path& programFolder,
+                 TextList& lstCard, std::string& txtCard)
+{
+    std::vector<std::string> morae = cutMorae(card);
+
+    // Count-in (3 frames) and close (2 frames) always fit; each mora takes at most 2.
+    const std::size_t room = static_cast<std::size_t>(TextList::maxSize - lstCard.size() - 5) / 2;
+    if (morae.size() > room)
+        morae.resize(room);
+
+    const auto add = [&](std::string_view name) { lstCard.append(frameEntry(programFolder, name)); };
+    add(frame::blank);
+    add(frame::firstBeat);
+    add(frame::secondBeat);
+    for (const std::string& mora : morae) {
+        txtCard += mora;
+        txtCard += "\r\n";
+        if (mora != frame::blank)
+            add(frame::blank);
+        add(mora);
+    }
+    add(frame::blank);
+    add(frame::next);
+}
+
+} // namespace yomiban

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_list.h"
+
+namespace yomiban {
+
+// The folder beside the program that holds every picture and the test deck.
+inline constexpr std::string_view pictureFolderName = "50";
+inline constexpr std::string_view testDeckName = "TEST.krt";
+inline constexpr std::string_view pictureSuffix = ".bmp";
+
+// Frames with a fixed role.
+namespace frame {
+inline constexpr std::string_view title = "題";
+inline constexpr std::string_view start = "始";
+inline constexpr std::string_view end = "終";
+inline constexpr std::string_view blank = "、";
+inline constexpr std::string_view firstBeat = "壱";
+inline constexpr std::string_view secondBeat = "弐";
+inline constexpr std::string_view next = "次";
+} // namespace frame
+
+// Cuts a card into morae: every character starts a new mora, except that the
+// small kana ゃゅょぁぃぅぇぉ join the mora before them.
+std::vector<std::string> cutMorae(std::string_view card);
+
+// A frame name can become a file name only if it cannot reach outside the
+// picture folder: no separators, no drive colon, no control characters.
+bool isSafeFrameName(std::string_view frameName);
+
+// programFolder/50/<frameName>.bmp. Throws std::invalid_argument for a name
+// that is not safe.
+std::filesystem::path picturePath(const std::filesystem::path& programFolder,
+                                  std::string_view frameName);
+
+// The frame-list entry for a frame: its picture path as UTF-8, or for a name
+// that is not safe, a text frame. A text frame starts with a NUL byte, which no
+// path can hold, so it can never be opened as a file.
+std::string frameEntry(const std::filesystem::path& programFolder, std::string_view frameName);
+std::string textFrameEntry(std::string_view frameName);
+// The frame name carried by a text frame, or nothing for a picture path.
+std::optional<std::string_view> textFrameName(std::string_view entry);
+
+// Appends the mora lines (each ended by CR LF) to `txtCard` and the frames of
+// the card to `lstCard`: the count-in, each mora after a blank (a comma mora is
+// its own blank), then a blank and "次". A card too long for the frame list is
+// cut short so that it still ends with "次".
+void buildFrames(std::string_view card, const std::filesystem::path& programFolder,
+                 TextList& lstCard, std::string& txtCard);
+
+} // namespace yomiban

@@ -1,0 +1,274 @@
+#include "reader.h"
+
+#include <cmath>
+
+#include "deck_file.h"
+#include "frames.h"
+#include "number_text.h"
+#include "shuffle.h"
+#include "utf8.h"
+
+namespace yomiban {
+
+Reader::Reader(WindowOps& window) : m_window(window) {}
+
+void Reader::showFixedPicture(std::string_view frameName)
+{
+    m_window.showPicture(frameEntry(m_window.programFolder(), frameName));
+}
+
+void Reader::setCount(std::int64_t count)
+{
+    m_window.setCountText(std::to_string(count));
+}
+
+int Reader::typedInterval() const
+{
+    const auto speed = parseDecimal(m_window.speedText());
+    if (speed && std::floor(*speed) >= minimumSpeed && std::floor(*speed) <= maximumSpeed)
+        return static_cast<int>(roundHalfEven(*speed));
+    return m_window.sliderValue();
+}
+
+void Reader::startFrameTimer()
+{
+    m_window.startTimer();
+    m_window.setTimerInterval(typedInterval());
+}
+
+void Reader::startUp()
+{
+    m_window.stopTimer();
+    m_window.setTimerInterval(typedInterval());
+    m_window.setAvailable(Command::Start, false);
+    m_window.setAvailable(Command::Next, false);
+    m_window.setAvailable(Command::Again, false);
+    m_window.setAvailable(Command::Test, true);
+    m_window.setAvailable(Command::Shuffle, false);
+    m_window.setAvailable(Command::Pause, false);
+    m_window.setAvailable(Command::Load, true);
+    m_window.setAvailable(Command::Reset, true);
+    m_frameIndex = 0;
+    m_window.setSpeedText(std::to_string(m_window.sliderValue()));
+    m_window.setTimerInterval(m_window.sliderValue());
+    showFixedPicture(frame::title);
+    m_window.setCountText("0");
+}
+
+void Reader::load()
+{
+    const auto file = m_window.askDeckFile();
+    if (!file)
+        return;
+
+    // Read into a fresh list, so that a file that cannot be read loses nothing.
+    TextList deck;
+    std::int16_t cursor = 0;
+    try {
+        readDeckLines(*file, deck, cursor);
+    } catch (const DeckError& error) {
+        m_window.showMessage(std::string(loadFailedMessage) + "\n" +
+                             utf8FromPath(file->filename()) + "\n" + error.what());
+        return;
+    }
+
+    m_lstKrt = std::move(deck);
+    m_lstCard.clear();
+    m_lstShuffle.clear();
+    m_txtCard.clear();
+    m_lineCursor = cursor;
+    m_window.setAvailable(Command::Shuffle, true);
+    setCount(m_lstKrt.size());
+    m_cardCount = m_lstKrt.size();
+}
+
+void Reader::shuffle()
+{
+    shuffleDeck(m_lstKrt, m_lstShuffle, m_shuffleOrder, m_cardCount);
+    m_window.setAvailable(Command::Start, true);
+    m_window.setAvailable(Command::Test, false);
+}
+
+void Reader::start()
+{
+    m_cardIndex = 0;
+    setCount(m_lstKrt.size());
+    if (!checkAndApplySpeed())
+        return;
+    showFixedPicture(frame::start);
+    showChar();
+    m_window.setAvailable(Command::Load, false);
+}
+
+void Reader::next()
+{
+    const auto count = parseWholeNumber(m_window.countText());
+    // An emptied or edited box, or a count at or below 0, ends the game.
+    if (count && *count - 1 > 0) {
+        setCount(*count - 1);
+        if (m_cardIndex < TextList::maxSize)
+            ++m_cardIndex;
+        showChar();
+        return;
+    }
+
+    m_window.setCountText("0");
+    m_cardIndex = 0;
+    showFixedPicture(frame::end);
+    m_window.stopTimer();
+    m_window.setAvailable(Command::Next, false);
+    m_window.setAvailable(Command::Start, false);
+    if (m_testRun) {
+        m_testRun = false;
+        m_window.setAvailable(Command::Shuffle, false);
+        m_window.setAvailable(Command::Reset, true);
+    } else {
+        m_window.setAvailable(Command::Shuffle, true);
+    }
+    m_window.setAvailable(Command::Test, true);
+    m_window.setAvailable(Command::Again, false);
+    m_window.setAvailable(Command::Load, true);
+    m_window.setAvailable(Command::Pause, false);
+}
+
+void Reader::again()
+{
+    showChar();
+}
+
+void Reader::test()
+{
+    if (!checkAndApplySpeed())
+        return;
+
+    // The test card goes into the reading order at the line cursor; read it
+    // aside first so that a missing test deck changes nothing.
+    const std::filesystem::path testDeck =
+        m_window.programFolder() / pathFromUtf8(pictureFolderName) / pathFromUtf8(testDeckName);
+    TextList order = m_lstShuffle;
+    std::int16_t cursor = m_lineCursor;
+    try {
+        readDeckLines(testDeck, order, cursor);
+    } catch (const DeckError&) {
+        m_window.showMessage(std::string(testDeckFailedMessage) + "\n" + utf8FromPath(testDeck));
+        return;
+    }
+
+    m_window.setCountText("1");
+    m_testRun = true;
+    m_lstShuffle = std::move(order);
+    m_lineCursor = cursor;
+    showChar();
+    startFrameTimer();
+    m_window.setAvailable(Command::Shuffle, false);
+    m_window.setAvailable(Command::Reset, false);
+    m_window.setAvailable(Command::Test, false);
+    // Load would empty the frame list under the running timer.
+    m_window.setAvailable(Command::Load, false);
+}
+
+void Reader::reset()
+{
+    m_frameIndex = 0;
+    m_lineCursor = 0;
+    m_cardIndex = 0;
+    showFixedPicture(frame::title);
+    m_window.stopTimer();
+    m_window.setAvailable(Command::Next, false);
+    m_window.setAvailable(Command::Start, false);
+    m_window.setAvailable(Command::Again, false);
+    m_window.setAvailable(Command::Shuffle, true);
+    m_window.setAvailable(Command::Test, true);
+    m_window.setAvailable(Command::Pause, false);
+    // Nothing plays after a reset, so another deck may be loaded.
+    m_window.setAvailable(Command::Load, true);
+    m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
+    setCount(m_lstKrt.size());
+    m_lstShuffle.clear();
+    m_txtCard.clear();
+    m_lstCard.clear();
+}
+
+void Reader::toggleAuto()
+{
+    const bool autoOn = !m_window.isChecked(CheckMark::Auto);
+    m_window.setChecked(CheckMark::Auto, autoOn);
+    m_window.setCaption(Caption::NextButton, std::string(autoOn ? autoNextCaption : nextCaption));
+}
+
+void Reader::close()
+{
+    m_window.endProgram();
+}
+
+void Reader::showChar()
+{
+    m_cardText = m_lstShuffle.at(m_cardIndex);
+    buildFrames(m_cardText, m_window.programFolder(), m_lstCard, m_txtCard);
+    m_cardText.clear();
+    startFrameTimer();
+    m_window.setAvailable(Command::Next, false);
+    m_window.setAvailable(Command::Start, false);
+    m_window.setAvailable(Command::Shuffle, false);
+    m_window.setAvailable(Command::Again, false);
+    m_window.setAvailable(Command::Pause, true);
+    m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
+}
+
+void Reader::frameTick()
+{
+    if (m_frameIndex < m_lstCard.size()) {
+        m_window.showPicture(m_lstCard.at(m_frameIndex));
+        ++m_frameIndex;
+    }
+    if (m_frameIndex >= m_lstCard.size())
+        finishCard();
+}
+
+void Reader::finishCard()
+{
+    m_frameIndex = 0;
+    m_lineCursor = 0;
+    m_window.stopTimer();
+    m_window.setAvailable(Command::Next, true);
+    m_lstCard.clear();
+    m_txtCard.clear();
+    m_window.setAvailable(Command::Again, true);
+    m_window.setAvailable(Command::Pause, false);
+    if (m_window.isChecked(CheckMark::Auto))
+        next();
+}
+
+void Reader::pause()
+{
+    if (m_window.timerRunning()) {
+        m_window.stopTimer();
+        m_window.setCaption(Caption::PauseItem, std::string(resumeCaption));
+    } else {
+        m_window.startTimer();
+        m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
+    }
+}
+
+void Reader::sliderChange()
+{
+    const int value = m_window.sliderValue();
+    m_window.setSpeedText(std::to_string(value));
+    m_window.setTimerInterval(value);
+}
+
+bool Reader::checkAndApplySpeed()
+{
+    const auto speed = parseDecimal(m_window.speedText());
+    const double whole = speed ? std::floor(*speed) : 0;
+    if (!speed || whole < minimumSpeed || whole > maximumSpeed) {
+        m_window.showMessage(std::string(speedMessage));
+        m_window.setSliderValue(defaultSpeed);
+        m_window.setSpeedText(std::to_string(defaultSpeed));
+        return false;
+    }
+    m_window.setSliderValue(static_cast<int>(whole));
+    return true;
+}
+
+} // namespace yomiban

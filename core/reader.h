@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_list.h"
+#include "window_ops.h"
+
+namespace yomiban {
+
+inline constexpr std::string_view speedMessage = "数値を入力して下さい";
+inline constexpr std::string_view loadFailedMessage = "かるたファイルを読み込めませんでした。";
+inline constexpr std::string_view testDeckFailedMessage =
+    "テスト用のかるたファイルを読み込めませんでした。";
+inline constexpr std::string_view pauseCaption = "中断(&P)";
+inline constexpr std::string_view resumeCaption = "再開(&P)";
+inline constexpr std::string_view nextCaption = "次の札";
+inline constexpr std::string_view autoNextCaption = "自動";
+
+inline constexpr int defaultSpeed = 500;
+inline constexpr int minimumSpeed = 1;
+inline constexpr int maximumSpeed = 3000;
+
+// The one reader of a main window: the deck, the reading order, the card being
+// shown and every command. It reaches the window only through WindowOps, and
+// each member runs one event of the window to completion.
+class Reader
+{
+public:
+    explicit Reader(WindowOps& window);
+
+    void startUp();
+    void load();
+    void shuffle();
+    void start();
+    void next();
+    void again();
+    void test();
+    void reset();
+    void toggleAuto();
+    void close();
+    void pause();
+    void sliderChange();
+    void frameTick();
+
+    // Reads the card at cardIndex: builds its frames and starts the frame timer.
+    void showChar();
+    // Applies the typed speed to the slider; refuses, with a message, a text that
+    // is not a speed of 1 to 3000 milliseconds.
+    bool checkAndApplySpeed();
+
+    std::int16_t cardIndex() const { return m_cardIndex; }
+    std::int16_t frameIndex() const { return m_frameIndex; }
+    std::int16_t lineCursor() const { return m_lineCursor; }
+    std::int32_t cardCount() const { return m_cardCount; }
+    bool testRun() const { return m_testRun; }
+    const std::string& cardText() const { return m_cardText; }
+    const std::vector<std::int32_t>& shuffleOrder() const { return m_shuffleOrder; }
+    const TextList& lstKrt() const { return m_lstKrt; }
+    const TextList& lstShuffle() const { return m_lstShuffle; }
+    const TextList& lstCard() const { return m_lstCard; }
+    const std::string& txtCard() const { return m_txtCard; }
+
+private:
+    void showFixedPicture(std::string_view frameName);
+    void setCount(std::int64_t count);
+    // The interval for the typed speed, or the slider's when the text is no speed.
+    int typedInterval() const;
+    void startFrameTimer();
+    void finishCard();
+
+    WindowOps& m_window;
+    std::int16_t m_cardIndex = 0;
+    std::int16_t m_frameIndex = 0;
+    std::int16_t m_lineCursor = 0;
+    std::int32_t m_cardCount = 0;
+    bool m_testRun = false;
+    std::string m_cardText;
+    std::vector<std::int32_t> m_shuffleOrder = std::vector<std::int32_t>(257, 0);
+    TextList m_lstKrt;
+    TextList m_lstShuffle;
+    TextList m_lstCard;
+    std::string m_txtCard;
+};
+
+} // namespace yomiban

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "deck_file.h"
+#include "temp_folder.h"
+
+using namespace std::string_literals;
+using yomiban::DeckError;
+using yomiban::readDeckLines;
+using yomiban::TextList;
+
+namespace {
+
+struct DeckCase
+{
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> cards;
+    friend void PrintTo(const DeckCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// あ 82A0, い 82A2, う 82A4, か 82A9, ゃ 82E1 in Shift_JIS.
+const std::vector<DeckCase> deckCases = {
+    {"empty file adds nothing", "", {}},
+    {"CR LF twice gives an empty card", "a\r\n\r\nb", {"a", "", "b"}},
+    {"final CR LF adds no card", "a\r\n", {"a"}},
+    {"lone CR ends a line", "a\rb", {"a", "b"}},
+    {"lone LF ends a line", "a\nb", {"a", "b"}},
+    {"LF file with blank line and final LF", "a\n\nb\n", {"a", "", "b"}},
+    {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+    {"blanks are kept", " a \t\r\n", {" a \t"}},
+    {"ASCII only", "abc", {"abc"}},
+    {"Shift_JIS", "\x82\xA0\x82\xA2\x82\xA4\r\n\x82\xA9\x82\xE1", {"あいう", "かゃ"}},
+    {"Shift_JIS backslash byte stays ASCII", "\x5C\r\n", {"\\"}},
+    {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "あ\r\nい", {"あ", "い"}},
+    {"UTF-8 without byte-order mark", "きゃく\nはる\n", {"きゃく", "はる"}},
+    {"UTF-16 LE with byte-order mark", "\xFF\xFE\x42\x30\x0D\x00\x0A\x00\x44\x30"s, {"あ", "い"}},
+    {"UTF-16 BE with byte-order mark", "\xFE\xFF\x30\x42\x00\x0A\x30\x44"s, {"あ", "い"}},
+    {"UTF-16 surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, {"\xF0\x9F\x98\x80"}},
+};
+
+class DeckLines : public testing::TestWithParam<DeckCase>
+{
+};
+
+TEST_P(DeckLines, ReadsEveryLineAsACard)
+{
+    TempFolder folder;
+    TextList list;
+    std::int16_t cursor = 0;
+    readDeckLines(folder.write("deck.krt", GetParam().bytes), list, cursor);
+    EXPECT_EQ(list.entries(), GetParam().cards);
+    EXPECT_EQ(cursor, static_cast<std::int16_t>(GetParam().cards.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DeckLines, testing::ValuesIn(deckCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+struct BadDeckCase
+{
+    const char* name;
+    std::string bytes;
+    int badLine;
+    std::vector<std::string> cardsBefore;
+    friend void PrintTo(const BadDeckCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BadDeck : public testing::TestWithParam<BadDeckCase>
+{
+};
+
+TEST_P(BadDeck, NamesTheLineAndKeepsTheLinesBeforeIt)
+{
+    TempFolder folder;
+    TextList list;
+    std::int16_t cursor = 0;
+    try {
+        readDeckLines(folder.write("bad.krt", GetParam().bytes), list, cursor);
+        FAIL() << "no DeckError";
+    } catch (const DeckError& error) {
+        EXPECT_EQ(error.line(), GetParam().badLine);
+        EXPECT_NE(std::string(error.what()).find(std::to_string(GetParam().badLine) + "行目"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(list.entries(), GetParam().cardsBefore);
+    EXPECT_EQ(cursor, static_cast<std::int16_t>(GetParam().cardsBefore.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, BadDeck,
+    testing::Values(BadDeckCase{"ShiftJisBadTrailByte", "a\r\n\x82\x20x\r\nc", 2, {"a"}},
+                    BadDeckCase{"ShiftJisCutLeadByteAtEnd", "a\nb\n\x82", 3, {"a", "b"}},
+                    BadDeckCase{"Utf8BomThenBadByte", "\xEF\xBB\xBF" "a\nb\n\xC3(", 3, {"a", "b"}},
+                    BadDeckCase{"Utf16LoneSurrogate", "\xFF\xFE\x61\x00\x0A\x00\x00\xDC"s, 2, {"a"}},
+                    BadDeckCase{"Utf16OddLength", "\xFF\xFE\x61\x00\x62"s, 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(DeckFile, CursorWritesOverTheTargetWithoutClearingIt)
+{
+    TempFolder folder;
+    TextList order;
+    for (const char* card : {"w", "x", "y", "z"})
+        order.append(card);
+    std::int16_t cursor = 0;
+    readDeckLines(folder.write("TEST.krt", "t1\r\nt2\r\n"), order, cursor);
+    EXPECT_EQ(order.entries(), (std::vector<std::string>{"t1", "t2", "y", "z"}));
+    EXPECT_EQ(cursor, 2);
+
+    // A cursor past the end of the list appends.
+    TextList empty;
+    cursor = 3;
+    readDeckLines(folder.path() / "TEST.krt", empty, cursor);
+    EXPECT_EQ(empty.entries(), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(cursor, 5);
+}
+
+TEST(DeckFile, ReadsUpTo32767LinesAndFailsBeyond)
+{
+    TempFolder folder;
+    std::string full;
+    for (int i = 0; i < 32767; ++i)
+        full += "\x82\xA0\r\n";
+    TextList list;
+    std::int16_t cursor = 0;
+    readDeckLines(folder.write("full.krt", full), list, cursor);
+    EXPECT_EQ(list.size(), 32767);
+    EXPECT_EQ(list.at(32766), "あ");
+    EXPECT_EQ(cursor, 32767);
+
+    // One line more, in the same file or from a cursor already at the limit.
+    TextList tooMany;
+    cursor = 0;
+    EXPECT_THROW(readDeckLines(folder.write("over.krt", full + "x"), tooMany, cursor), DeckError);
+    EXPECT_EQ(tooMany.size(), 32767);
+    EXPECT_EQ(cursor, 32767);
+    EXPECT_THROW(readDeckLines(folder.write("one.krt", "x"), tooMany, cursor), DeckError);
+}
+
+TEST(DeckFile, WhatIsNoRegularFileIsAnErrorAndNeverBlocks)
+{
+    TempFolder folder;
+    TextList list;
+    std::int16_t cursor = 0;
+    EXPECT_THROW(readDeckLines(folder.path() / "missing.krt", list, cursor), DeckError);
+    EXPECT_THROW(readDeckLines(folder.path(), list, cursor), DeckError);
+    const auto fifo = folder.path() / "fifo.krt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(readDeckLines(fifo, list, cursor), DeckError);
+    EXPECT_THROW(readDeckLines("/dev/null", list, cursor), DeckError);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(cursor, 0);
+}

@@ -1,0 +1,104 @@
+#include "fake_window.h"
+
+#include <stdexcept>
+
+#include "frames.h"
+#include "reader.h"
+#include "utf8.h"
+
+using namespace yomiban;
+
+FakeWindow::FakeWindow(std::filesystem::path programFolder)
+    : m_programFolder(std::move(programFolder))
+{
+}
+
+void FakeWindow::showPicture(const std::string& path)
+{
+    std::string frame;
+    if (const auto text = textFrameName(path))
+        frame = *text;
+    else if (!path.empty())
+        frame = utf8FromPath(pathFromUtf8(path).stem());
+    shown.push_back({frame, now});
+}
+
+void FakeWindow::setAvailable(Command command, bool available)
+{
+    m_available[static_cast<std::size_t>(command)] = available;
+}
+
+bool FakeWindow::isAvailable(Command command) const
+{
+    return m_available[static_cast<std::size_t>(command)];
+}
+
+std::string FakeWindow::availability() const
+{
+    std::string flags;
+    for (const bool on : m_available)
+        flags += on ? '1' : '0';
+    return flags;
+}
+
+void FakeWindow::setSliderValue(int value)
+{
+    if (value == slider)
+        return;
+    slider = value;
+    m_reader->sliderChange();
+}
+
+void FakeWindow::startTimer()
+{
+    running = true;
+    m_nextTickAt = now + interval;
+}
+
+void FakeWindow::setTimerInterval(int milliseconds)
+{
+    interval = milliseconds;
+    m_nextTickAt = now + interval;
+}
+
+bool FakeWindow::isChecked(CheckMark mark) const
+{
+    return m_checked[static_cast<std::size_t>(mark)];
+}
+
+void FakeWindow::setChecked(CheckMark mark, bool checked)
+{
+    m_checked[static_cast<std::size_t>(mark)] = checked;
+}
+
+void FakeWindow::setCaption(Caption caption, const std::string& text)
+{
+    (caption == Caption::NextButton ? nextCaption : pauseCaption) = text;
+}
+
+void FakeWindow::advance(std::int64_t milliseconds)
+{
+    const std::int64_t until = now + milliseconds;
+    while (running && m_nextTickAt <= until) {
+        now = m_nextTickAt;
+        m_nextTickAt += interval;
+        m_reader->frameTick();
+    }
+    now = until;
+}
+
+int FakeWindow::playToEnd()
+{
+    int ticks = 0;
+    while (running) {
+        if (++ticks > 100000)
+            throw std::runtime_error("the timer never stops");
+        advance(m_nextTickAt - now);
+    }
+    return ticks;
+}
+
+std::string FakeWindow::shownFrame() const
+{
+    return shown.empty() ? std::string() : shown.back().frame;
+}

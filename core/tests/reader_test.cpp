@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_window.h"
+#include "reader.h"
+#include "temp_folder.h"
+
+using namespace yomiban;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Shift_JIS: "てすと" for the test deck, "あ", "いう", "えお" for the game deck.
+const char* const testDeckBytes = "\x82\xC4\x82\xB7\x82\xC6\r\n";
+const char* const threeCards = "\x82\xA0\r\n\x82\xA2\x82\xA4\r\n\x82\xA6\x82\xA8\r\n";
+
+class ReaderTest : public testing::Test
+{
+protected:
+    ReaderTest()
+    {
+        folder.write("50/TEST.krt", testDeckBytes);
+        window.attach(reader);
+        reader.startUp();
+    }
+
+    void loadDeck(std::string_view bytes, const char* name = "deck.krt")
+    {
+        window.nextDeckFile = folder.write(name, bytes);
+        reader.load();
+    }
+
+    void startGame(std::string_view bytes = threeCards)
+    {
+        loadDeck(bytes);
+        reader.shuffle();
+        reader.start();
+    }
+
+    // The morae shown since the last count-in, without blanks, beats and "次".
+    Strings moraeOfLastCard() const
+    {
+        Strings morae;
+        for (const auto& shown : window.shown) {
+            if (shown.frame == "壱")
+                morae.clear();
+            else if (shown.frame != "、" && shown.frame != "弐" && shown.frame != "次")
+                morae.push_back(shown.frame);
+        }
+        return morae;
+    }
+
+    TempFolder folder;
+    FakeWindow window{folder.path()};
+    Reader reader{window};
+};
+
+} // namespace
+
+TEST_F(ReaderTest, StartUpOffersTestLoadAndResetAndShowsTheTitle)
+{
+    EXPECT_EQ(window.availability(), "00001110"); // Start Next Again Shuffle Test Load Reset Pause
+    EXPECT_EQ(window.count, "0");
+    EXPECT_EQ(window.shownFrame(), "題");
+    EXPECT_EQ(window.speed, "500");
+    EXPECT_EQ(window.interval, 500);
+    EXPECT_FALSE(window.running);
+}
+
+TEST_F(ReaderTest, AWholeGameOfThreeCards)
+{
+    loadDeck(threeCards);
+    EXPECT_EQ(window.count, "3");
+    EXPECT_TRUE(window.isAvailable(Command::Shuffle));
+    reader.shuffle();
+    EXPECT_TRUE(window.isAvailable(Command::Start));
+    EXPECT_FALSE(window.isAvailable(Command::Test));
+    reader.start();
+    EXPECT_EQ(window.shownFrame(), "始");
+    EXPECT_EQ(window.count, "3");
+
+    std::multiset<std::string> cardsRead;
+    for (const char* countAfter : {"2", "1"}) {
+        window.playToEnd();
+        EXPECT_EQ(window.shownFrame(), "次");
+        std::string card;
+        for (const auto& mora : moraeOfLastCard())
+            card += mora;
+        cardsRead.insert(card);
+        reader.next();
+        EXPECT_EQ(window.count, countAfter);
+    }
+    window.playToEnd();
+    std::string card;
+    for (const auto& mora : moraeOfLastCard())
+        card += mora;
+    cardsRead.insert(card);
+    reader.next();
+
+    EXPECT_EQ(cardsRead, (std::multiset<std::string>{"あ", "いう", "えお"}));
+    EXPECT_EQ(window.count, "0");
+    EXPECT_EQ(window.shownFrame(), "終");
+    EXPECT_FALSE(window.running);
+    EXPECT_EQ(window.availability(), "00011110");
+}
+
+TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
+{
+    struct Step
+    {
+        const char* event;
+        std::function<void()> run;
+        const char* expected; // Start Next Again Shuffle Test Load Reset Pause
+    };
+    const std::vector<Step> steps = {
+        {"load", [&] { loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); }, "00011110"},
+        {"shuffle", [&] { reader.shuffle(); }, "10010110"},
+        {"start", [&] { reader.start(); }, "00000011"},
+        {"card over", [&] { window.playToEnd(); }, "01100010"},
+        {"again", [&] { reader.again(); }, "00000011"},
+        {"card over", [&] { window.playToEnd(); }, "01100010"},
+        {"next, a card remains", [&] { reader.next(); }, "00000011"},
+        {"card over", [&] { window.playToEnd(); }, "01100010"},
+        {"next, deck finished", [&] { reader.next(); }, "00011110"},
+        {"test", [&] { reader.test(); }, "00000001"},
+        {"card over", [&] { window.playToEnd(); }, "01100000"},
+        {"next, test run finished", [&] { reader.next(); }, "00001110"},
+        {"reset", [&] { reader.reset(); }, "00011110"},
+        {"shuffle", [&] { reader.shuffle(); }, "10010110"},
+        {"start", [&] { reader.start(); }, "00000011"},
+        {"reset mid-card", [&] { reader.reset(); }, "00011110"},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(window.availability(), step.expected) << step.event;
+    }
+}
+
+TEST_F(ReaderTest, CardOfTwoMoraeEndsNineIntervalsAfterShowChar)
+{
+    startGame("\x82\xA2\x82\xA4\r\n");
+    window.advance(4499);
+    EXPECT_EQ(window.shown.size(), 1u + 1u + 8u); // title, start, eight frames
+    EXPECT_FALSE(window.isAvailable(Command::Next));
+    window.advance(1);
+    EXPECT_EQ(window.shownFrame(), "次");
+    EXPECT_EQ(window.shown.back().at, 4500);
+    EXPECT_TRUE(window.isAvailable(Command::Next));
+    EXPECT_TRUE(window.isAvailable(Command::Again));
+    EXPECT_FALSE(window.running);
+}
+
+TEST_F(ReaderTest, SliderChangeSlowsTheRestOfTheCardAtOnce)
+{
+    startGame();
+    window.advance(1000);
+    window.setSliderValue(1000);
+    EXPECT_EQ(window.speed, "1000");
+    const std::size_t before = window.shown.size();
+    window.advance(999);
+    EXPECT_EQ(window.shown.size(), before);
+    window.advance(1);
+    EXPECT_EQ(window.shown.size(), before + 1);
+    EXPECT_EQ(window.shown.back().at, 2000);
+
+    // The same value again changes nothing.
+    window.speed = "typed";
+    window.setSliderValue(1000);
+    EXPECT_EQ(window.speed, "typed");
+}
+
+TEST_F(ReaderTest, PauseKeepsThePictureAndItsCaptionFollowsTheState)
+{
+    startGame();
+    window.advance(1500);
+    const std::string onScreen = window.shownFrame();
+    reader.pause();
+    EXPECT_EQ(window.pauseCaption, "再開(&P)");
+    window.advance(5000);
+    EXPECT_EQ(window.shownFrame(), onScreen);
+    reader.pause();
+    EXPECT_EQ(window.pauseCaption, "中断(&P)");
+    const std::size_t before = window.shown.size();
+    window.advance(500);
+    EXPECT_EQ(window.shown.size(), before + 1);
+
+    // Paused, then reset: the next card starts with the item reading "中断(&P)".
+    reader.pause();
+    reader.reset();
+    EXPECT_EQ(window.pauseCaption, "中断(&P)");
+    reader.shuffle();
+    reader.start();
+    EXPECT_EQ(window.pauseCaption, "中断(&P)");
+    reader.pause();
+    EXPECT_EQ(window.pauseCaption, "再開(&P)");
+    EXPECT_FALSE(window.running);
+}
+
+TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
+{
+    struct SpeedCase
+    {
+        std::string typed;
+        bool accepted;
+        int slider;
+        std::string speedAfter;
+        int interval;
+    };
+    const std::vector<SpeedCase> cases = {
+        {"750", true, 750, "750", 750},
+        {"500.7", true, 500, "500.7", 501},
+        {"500.5", true, 500, "500.5", 500},
+        {"501.5", true, 501, "501", 501}, // the slider moves and rewrites the text
+        {"５００", true, 500, "５００", 500},
+        {"1", true, 1, "1", 1},
+        {"3000", true, 3000, "3000", 3000},
+        {"", false, 500, "500", 500},
+        {"0", false, 500, "500", 500},
+        {"00", false, 500, "500", 500},
+        {"0.9", false, 500, "500", 500},
+        {"4000", false, 500, "500", 500},
+        {"-5", false, 500, "500", 500},
+        {"abc", false, 500, "500", 500},
+        {"1e3", false, 500, "500", 500},
+        {" 500", false, 500, "500", 500},
+    };
+    loadDeck(threeCards);
+    for (const SpeedCase& c : cases) {
+        reader.reset();
+        window.setSliderValue(500);
+        reader.shuffle();
+        window.messages.clear();
+        window.speed = c.typed;
+        reader.start();
+        EXPECT_EQ(window.running, c.accepted) << c.typed;
+        EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"}) << c.typed;
+        EXPECT_EQ(window.slider, c.slider) << c.typed;
+        EXPECT_EQ(window.speed, c.speedAfter) << c.typed;
+        if (c.accepted) {
+            EXPECT_EQ(window.interval, c.interval) << c.typed;
+        } else {
+            EXPECT_NE(window.shownFrame(), "始") << c.typed;
+        }
+    }
+}
+
+TEST_F(ReaderTest, AutoReadsTheWholeDeckWithoutAKeyPress)
+{
+    reader.toggleAuto();
+    EXPECT_EQ(window.nextCaption, "自動");
+    startGame();
+    window.playToEnd();
+    EXPECT_EQ(window.count, "0");
+    ASSERT_GE(window.shown.size(), 2u);
+    // "終" replaces the last "次" within the same tick.
+    EXPECT_EQ(window.shown.back().frame, "終");
+    EXPECT_EQ(window.shown[window.shown.size() - 2].frame, "次");
+    EXPECT_EQ(window.shown.back().at, window.shown[window.shown.size() - 2].at);
+
+    // Each card's first frame comes one interval after the previous card's "次".
+    for (std::size_t i = 1; i + 1 < window.shown.size(); ++i) {
+        if (window.shown[i - 1].frame == "次" && window.shown[i].frame != "終") {
+            EXPECT_EQ(window.shown[i].at - window.shown[i - 1].at, 500);
+        }
+    }
+    reader.toggleAuto();
+    EXPECT_EQ(window.nextCaption, "次の札");
+}
+
+TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
+{
+    startGame();
+    window.playToEnd();
+    reader.next();
+    window.playToEnd();
+    const Strings firstReading = moraeOfLastCard();
+    reader.again();
+    EXPECT_EQ(window.count, "2");
+    EXPECT_EQ(reader.cardIndex(), 1);
+    window.playToEnd();
+    EXPECT_EQ(moraeOfLastCard(), firstReading);
+}
+
+TEST_F(ReaderTest, TestReadsOneCardAndGivesLoadAndResetBack)
+{
+    reader.test();
+    EXPECT_EQ(window.count, "1");
+    EXPECT_TRUE(reader.testRun());
+    EXPECT_FALSE(window.isAvailable(Command::Load));
+    window.playToEnd();
+    EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
+    reader.next();
+    EXPECT_EQ(window.count, "0");
+    EXPECT_EQ(window.shownFrame(), "終");
+    EXPECT_FALSE(reader.testRun());
+    EXPECT_FALSE(window.isAvailable(Command::Shuffle));
+    EXPECT_TRUE(window.isAvailable(Command::Load));
+    EXPECT_TRUE(window.isAvailable(Command::Reset));
+}
+
+TEST_F(ReaderTest, TestAfterALoadReadsTheTestCard)
+{
+    loadDeck(threeCards);
+    EXPECT_EQ(reader.lineCursor(), 3);
+    reader.test();
+    window.playToEnd();
+    EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
+}
+
+TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
+{
+    std::filesystem::remove(folder.path() / "50" / "TEST.krt");
+    const std::string before = window.availability();
+    reader.test();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].rfind("テスト用のかるたファイルを読み込めませんでした。\n", 0), 0u);
+    EXPECT_NE(window.messages[0].find("TEST.krt"), std::string::npos);
+    EXPECT_EQ(window.count, "0");
+    EXPECT_FALSE(reader.testRun());
+    EXPECT_FALSE(window.running);
+    EXPECT_EQ(window.availability(), before);
+}
+
+TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
+{
+    loadDeck(threeCards);
+    reader.shuffle();
+
+    window.nextDeckFile.reset(); // the user cancels
+    reader.load();
+    EXPECT_EQ(reader.lstKrt().size(), 3);
+    EXPECT_EQ(reader.lstShuffle().size(), 3);
+    EXPECT_EQ(window.count, "3");
+    EXPECT_TRUE(window.messages.empty());
+
+    loadDeck("\x82\xA0\r\n\x82\x20\r\n", "broken.krt");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].rfind("かるたファイルを読み込めませんでした。\nbroken.krt\n", 0), 0u);
+    EXPECT_NE(window.messages[0].find("2行目"), std::string::npos);
+    EXPECT_EQ(reader.lstKrt().size(), 3);
+    EXPECT_EQ(reader.cardCount(), 3);
+    EXPECT_EQ(reader.lstShuffle().size(), 3);
+    EXPECT_EQ(window.count, "3");
+
+    loadDeck("\x82\xA0\r\n", "one.krt");
+    EXPECT_EQ(reader.lstKrt().entries(), Strings{"あ"});
+    EXPECT_EQ(reader.lstShuffle().size(), 0);
+    EXPECT_EQ(window.count, "1");
+    EXPECT_EQ(reader.cardCount(), 1);
+}
+
+TEST_F(ReaderTest, TheGameEndsOnceTheCountReachesZeroOrIsNoNumber)
+{
+    struct CountCase
+    {
+        const char* deck;
+        const char* typed; // written into the count box before the first Next; nullptr keeps it
+        int nextsToEnd;
+    };
+    const std::vector<CountCase> cases = {
+        {"", nullptr, 1},        // an empty deck reads one empty card, then ends
+        {threeCards, "2", 2},    // a smaller typed count shortens the game
+        {threeCards, "", 1},     // an emptied box ends the game
+        {threeCards, "abc", 1},
+        {threeCards, "-4", 1},
+        {threeCards, "５", 5},   // a larger count reads empty cards past the deck
+    };
+    for (const CountCase& c : cases) {
+        reader.reset();
+        startGame(c.deck);
+        window.playToEnd();
+        if (c.typed)
+            window.count = c.typed;
+        int nexts = 0;
+        while (window.shownFrame() != "終" && nexts < 10) {
+            reader.next();
+            ++nexts;
+            window.playToEnd();
+        }
+        EXPECT_EQ(nexts, c.nextsToEnd) << c.typed;
+        EXPECT_EQ(window.count, "0") << c.typed;
+        EXPECT_EQ(reader.cardIndex(), 0);
+    }
+}
+
+TEST_F(ReaderTest, ResetMidCardStopsAndKeepsTheDeck)
+{
+    startGame();
+    window.advance(1200);
+    reader.reset();
+    EXPECT_FALSE(window.running);
+    EXPECT_EQ(window.shownFrame(), "題");
+    EXPECT_EQ(window.count, "3");
+    EXPECT_EQ(reader.lstCard().size(), 0);
+    EXPECT_TRUE(reader.txtCard().empty());
+    EXPECT_EQ(reader.frameIndex(), 0);
+    window.advance(5000);
+    EXPECT_EQ(window.shownFrame(), "題");
+
+    reader.shuffle();
+    reader.start();
+    window.playToEnd();
+    EXPECT_EQ(window.shownFrame(), "次");
+}
+
+TEST_F(ReaderTest, AStrayTickNeverReadsPastTheFrameList)
+{
+    const std::size_t before = window.shown.size();
+    reader.frameTick();
+    EXPECT_EQ(window.shown.size(), before);
+    EXPECT_EQ(reader.frameIndex(), 0);
+}
+
+TEST_F(ReaderTest, CloseEndsTheProgram)
+{
+    startGame();
+    reader.close();
+    EXPECT_TRUE(window.ended);
+}

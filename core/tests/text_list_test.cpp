@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "text_list.h"
+
+using yomiban::TextList;
+
+TEST(TextList, ReadingPastTheEndGivesTheEmptyText)
+{
+    TextList list;
+    list.append("a");
+    list.append("b");
+    list.append("c");
+    EXPECT_EQ(list.at(2), "c");
+    EXPECT_EQ(list.at(3), "");
+    EXPECT_EQ(list.at(5), "");
+    EXPECT_EQ(list.at(-1), "");
+}
+
+TEST(TextList, SetReplacesBelowTheSizeAndAppendsAtOrBeyondIt)
+{
+    TextList list;
+    list.set(0, "a");
+    list.set(1, "b");
+    list.set(0, "x");
+    list.set(7, "far");
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"x", "b", "far"}));
+    list.clear();
+    EXPECT_EQ(list.size(), 0);
+}
+
+TEST(TextList, HoldsAtMost32767Entries)
+{
+    TextList list;
+    for (int i = 0; i < TextList::maxSize; ++i)
+        list.append({});
+    EXPECT_EQ(list.size(), 32767);
+    EXPECT_THROW(list.append("one too many"), std::length_error);
+    EXPECT_EQ(list.size(), 32767);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace yomiban {
+
+// The commands that can be switched on and off. A command's button and menu
+// item always switch together.
+enum class Command
+{
+    Start,
+    Next,
+    Again,
+    Shuffle,
+    Test,
+    Load,
+    Reset,
+    Pause,
+};
+
+enum class CheckMark
+{
+    Auto,
+    Preset800,
+    Preset1024,
+};
+
+enum class Caption
+{
+    NextButton,
+    PauseItem,
+};
+
+// Everything the reader asks of its window. All texts are UTF-8.
+class WindowOps
+{
+public:
+    virtual ~WindowOps() = default;
+
+    // Shows the frame-list entry `path` scaled to the picture box; the empty path
+    // clears the box. An entry for which textFrameName() gives a name is drawn
+    // as that name, never opened.
+    virtual void showPicture(const std::string& path) = 0;
+    virtual void setAvailable(Command command, bool available) = 0;
+
+    virtual std::string countText() const = 0;
+    virtual void setCountText(const std::string& text) = 0;
+    virtual std::string speedText() const = 0;
+    virtual void setSpeedText(const std::string& text) = 0;
+
+    virtual int sliderValue() const = 0;
+    // Setting a value other than the current one runs Reader::sliderChange()
+    // before returning; setting the same value does nothing.
+    virtual void setSliderValue(int value) = 0;
+
+    // While running, the timer calls Reader::frameTick() once per interval, the
+    // first time one interval after it was started or its interval was set.
+    virtual void startTimer() = 0;
+    virtual void stopTimer() = 0;
+    virtual bool timerRunning() const = 0;
+    virtual void setTimerInterval(int milliseconds) = 0;
+
+    virtual bool isChecked(CheckMark mark) const = 0;
+    virtual void setChecked(CheckMark mark, bool checked) = 0;
+    virtual void setCaption(Caption caption, const std::string& text) = 0;
+
+    // A modal box with one OK button.
+    virtual void showMessage(const std::string& text) = 0;
+    // The file-open dialog for a deck; nothing when the user cancels.
+    virtual std::optional<std::filesystem::path> askDeckFile() = 0;
+    // The folder that holds the program; the picture folder lies inside it.
+    virtual std::filesystem::path programFolder() const = 0;
+    virtual void endProgram() = 0;
+};
+
+} // namespace yomiban
