@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "frm_yomiban.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("yomiban"));
+    QApplication::setApplicationDisplayName(QStringLiteral("よみばん"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    yomiban::FrmYomiban window;
+    window.show();
+    return QApplication::exec();
+}

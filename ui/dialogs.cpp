@@ -1,0 +1,50 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace yomiban {
+
+std::optional<QString> Dialogs::s_nextFileName;
+bool Dialogs::s_answerMessages = false;
+QStringList Dialogs::s_messages;
+
+void Dialogs::setNextFileName(const QString& fileName)
+{
+    s_nextFileName = fileName;
+}
+
+void Dialogs::answerMessagesAutomatically(bool automatic)
+{
+    s_answerMessages = automatic;
+}
+
+QStringList Dialogs::takeMessages()
+{
+    return std::exchange(s_messages, {});
+}
+
+std::optional<QString> Dialogs::openFileName(QWidget* parent, const QString& title,
+                                             const QString& folder, const QString& filter)
+{
+    QString fileName;
+    if (s_nextFileName)
+        fileName = *std::exchange(s_nextFileName, std::nullopt);
+    else
+        fileName = QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (fileName.isEmpty())
+        return std::nullopt;
+    return fileName;
+}
+
+void Dialogs::showMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    if (s_answerMessages) {
+        s_messages.append(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace yomiban

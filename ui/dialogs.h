@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace yomiban {
+
+// The window's modal dialogs. Tests answer them in advance, so that no person
+// has to: setNextFileName() answers the next file dialog, and with
+// answerMessagesAutomatically() message boxes are recorded instead of shown.
+class Dialogs
+{
+public:
+    // An empty name answers the next file dialog as cancelled.
+    static void setNextFileName(const QString& fileName);
+    static void answerMessagesAutomatically(bool automatic);
+    static QStringList takeMessages();
+
+    // A path, or nothing when the user cancelled.
+    static std::optional<QString> openFileName(QWidget* parent, const QString& title,
+                                               const QString& folder, const QString& filter);
+    static void showMessage(QWidget* parent, const QString& title, const QString& text);
+
+private:
+    static std::optional<QString> s_nextFileName;
+    static bool s_answerMessages;
+    static QStringList s_messages;
+};
+
+} // namespace yomiban

@@ -1,0 +1,50 @@
+#include "frm_var.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "program_icon.h"
+#include "twips.h"
+
+namespace yomiban {
+
+namespace {
+
+QLabel* addLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+FrmVar::FrmVar(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmVar"));
+    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowIcon(programIcon());
+    setModal(false);
+    setFixedSize(sizeFromTwips(4680, 2535));
+
+    auto* icon = addLabel(this, "Image1", rectFromTwips(240, 360, 480, 480), {});
+    icon->setPixmap(programIcon().pixmap(icon->size()));
+    addLabel(this, "Label1", rectFromTwips(1080, 480, 3495, 255), QStringLiteral("よみばん（日本語版）"));
+    addLabel(this, "Label4", rectFromTwips(1080, 720, 3495, 255),
+             QStringLiteral("　　　　 For Windows Var 1.00"));
+    addLabel(this, "Label2", rectFromTwips(1080, 1080, 3375, 255),
+             QStringLiteral("Copyright (C) 2026 よみばん開発チーム"));
+    addLabel(this, "Label3", rectFromTwips(1080, 1440, 3375, 255),
+             QStringLiteral("MIT ライセンスで配布しています"));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setGeometry(rectFromTwips(1080, 1800, 2775, 495));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::close);
+}
+
+} // namespace yomiban

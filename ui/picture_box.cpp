@@ -1,0 +1,69 @@
+#include "picture_box.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "fonts.h"
+#include "frames.h"
+
+namespace yomiban {
+
+PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::showFrame(const std::string& entry)
+{
+    m_picture = QImage();
+    m_picturePath.clear();
+    m_frameName.clear();
+    m_cleared = entry.empty();
+    if (const auto text = textFrameName(entry)) {
+        m_frameName = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+    } else if (!entry.empty()) {
+        m_picturePath = QString::fromStdString(entry);
+        m_frameName = QFileInfo(m_picturePath).completeBaseName();
+        m_picture.load(m_picturePath);
+    }
+    repaint();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    if (!m_picture.isNull()) {
+        painter.drawImage(area, m_picture);
+        return;
+    }
+    painter.fillRect(area, m_cleared ? palette().color(QPalette::Window) : QColor(Qt::white));
+    if (!m_cleared && m_frameName != QString::fromUtf8(frame::blank.data(), frame::blank.size()))
+        paintName(painter, area);
+}
+
+void PictureBox::paintName(QPainter& painter, const QRect& area) const
+{
+    const QRect target = area.adjusted(area.width() / 10, area.height() / 10, -area.width() / 10,
+                                       -area.height() / 10);
+    QFont font = gothicFont(12);
+    int pixelSize = std::max(1, target.height());
+    for (; pixelSize > 8; pixelSize = pixelSize * 9 / 10) {
+        font.setPixelSize(pixelSize);
+        const QSize needed = QFontMetrics(font).size(Qt::TextSingleLine, m_frameName);
+        if (needed.width() <= target.width() && needed.height() <= target.height())
+            break;
+    }
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(target, Qt::AlignCenter, m_frameName);
+}
+
+} // namespace yomiban

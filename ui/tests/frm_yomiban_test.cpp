@@ -1,0 +1,431 @@
+#include <QAction>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "frm_var.h"
+#include "frm_yomiban.h"
+#include "picture_box.h"
+#include "twips.h"
+
+using namespace yomiban;
+
+namespace {
+
+// Frame names with the colour of the solid picture the tests give them.
+const std::pair<const char*, QRgb> pictures[] = {
+    {"題", 0xff101010}, {"始", 0xff00aa00}, {"終", 0xffaa0000}, {"、", 0xffffffff},
+    {"壱", 0xff0000aa}, {"弐", 0xff00aaaa}, {"次", 0xffaaaa00}, {"あ", 0xffff8000},
+    {"い", 0xff8000ff}, {"て", 0xff808080},
+};
+
+// Shift_JIS "あ", "い".
+const char* const twoCards = "\x82\xA0\r\n\x82\xA2\r\n";
+
+} // namespace
+
+class FrmYomibanTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsSitAtTheirPlaces();
+    void presetsMoveTheColumnAndComeBack();
+    void captionsAndFonts();
+    void menusAndShortcutKeys();
+    void availabilityIsMirroredOnButtonAndMenuItem();
+    void enterRunsNextOnlyWhileAvailable();
+    void countBoxTakesThreeTypedCharacters();
+    void wholeGameWithShortcutKeys();
+    void missingPictureIsDrawnAsItsName();
+    void refusedSpeedShowsTheMessage();
+    void autoItemKeepsItsOwnCheckMark();
+    void versionDialogIsOneModelessInstance();
+    void closeEndsBothWindows();
+
+private:
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
+    template <typename T = QWidget>
+    T* widget(const char* name) const
+    {
+        return m_window->findChild<T*>(name);
+    }
+    PictureBox* image() const { return widget<PictureBox>("Image1"); }
+    QString shownFrame() const { return image()->frameName(); }
+    void loadDeck(const QByteArray& bytes);
+    void playCard();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<FrmYomiban> m_window;
+};
+
+void FrmYomibanTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QDir(m_folder->path()).mkdir("50");
+    for (const auto& [name, colour] : pictures) {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(colour);
+        QVERIFY(picture.save(m_folder->filePath(QStringLiteral("50/%1.bmp").arg(QString::fromUtf8(name))), "BMP"));
+    }
+    QFile test(m_folder->filePath("50/TEST.krt"));
+    QVERIFY(test.open(QIODevice::WriteOnly));
+    test.write("\x82\xC4\r\n"); // て
+    test.close();
+
+    Dialogs::answerMessagesAutomatically(true);
+    Dialogs::takeMessages();
+    m_window = std::make_unique<FrmYomiban>(m_folder->path().toStdString());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void FrmYomibanTest::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+}
+
+void FrmYomibanTest::loadDeck(const QByteArray& bytes)
+{
+    QFile deck(m_folder->filePath("deck.krt"));
+    QVERIFY(deck.open(QIODevice::WriteOnly));
+    deck.write(bytes);
+    deck.close();
+    Dialogs::setNextFileName(deck.fileName());
+    action("mnuLoad")->trigger();
+}
+
+void FrmYomibanTest::playCard()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(widget<QPushButton>("cmdAgain")->isEnabled(), 5000);
+}
+
+void FrmYomibanTest::controlsSitAtTheirPlaces()
+{
+    const struct
+    {
+        const char* name;
+        QRect twips;
+    } places[] = {
+        {"Image1", {120, 120, 7545, 7680}},    {"Label2", {7680, 120, 375, 375}},
+        {"txtCount", {8040, 120, 1695, 1050}}, {"Label1", {7800, 1440, 1935, 375}},
+        {"cmdTest", {7800, 1920, 855, 495}},   {"Text1", {8760, 1920, 975, 525}},
+        {"HScroll1", {7800, 2520, 1935, 375}}, {"cmdStart", {7800, 3000, 1935, 1095}},
+        {"cmdNext", {7800, 4200, 1935, 1095}}, {"cmdShuffle", {7800, 5400, 1935, 1095}},
+        {"cmdAgain", {7800, 6600, 1935, 1095}},
+    };
+    for (const auto& place : places) {
+        const QRect& t = place.twips;
+        QCOMPARE(widget(place.name)->geometry(), rectFromTwips(t.x(), t.y(), t.width(), t.height()));
+    }
+    QCOMPARE(m_window->centralWidget()->size(), sizeFromTwips(9825, 7920));
+
+    auto* slider = widget<QScrollBar>("HScroll1");
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 3000);
+    QCOMPARE(slider->value(), 500);
+    QCOMPARE(slider->singleStep(), 1);
+    QCOMPARE(slider->pageStep(), 1);
+    auto* timer = m_window->findChild<QTimer*>("TimerA");
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(QApplication::focusWidget(), widget("Text1"));
+}
+
+void FrmYomibanTest::presetsMoveTheColumnAndComeBack()
+{
+    QList<QPair<QString, QRect>> startUp;
+    for (QWidget* child : m_window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        startUp.append({child->objectName(), child->geometry()});
+    const QSize startSize = m_window->size();
+
+    action("mnu800")->trigger(); // already chosen: nothing changes
+    QCOMPARE(m_window->size(), startSize);
+    QVERIFY(action("mnu800")->isChecked());
+
+    action("mnu1024")->trigger();
+    QVERIFY(action("mnu1024")->isChecked());
+    QVERIFY(!action("mnu800")->isChecked());
+    QCOMPARE(m_window->frameGeometry().size(), sizeFromTwips(13250, 11025));
+    QCOMPARE(image()->size(), sizeFromTwips(10825, 10095));
+    QCOMPARE(widget("txtCount")->pos(), QPoint(fromTwips(11290), fromTwips(120)));
+    QCOMPARE(widget("Text1")->x(), fromTwips(12010));
+    QCOMPARE(widget("Label2")->x(), fromTwips(10930));
+    for (const char* name : {"Label1", "cmdTest", "HScroll1", "cmdStart", "cmdShuffle", "cmdNext", "cmdAgain"})
+        QCOMPARE(widget(name)->x(), fromTwips(11050));
+
+    action("mnu800")->trigger();
+    QVERIFY(action("mnu800")->isChecked());
+    QVERIFY(!action("mnu1024")->isChecked());
+    QCOMPARE(m_window->frameGeometry().size(), sizeFromTwips(9945, 8610));
+    for (const auto& [name, geometry] : startUp)
+        QCOMPARE(widget(name.toLatin1().constData())->geometry(), geometry);
+}
+
+void FrmYomibanTest::captionsAndFonts()
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        qreal points;
+    } captions[] = {
+        {"Label2", "残", 15.75},       {"txtCount", "0", 48},        {"Label1", "読み上げ速度", 14.25},
+        {"cmdTest", "テスト", 12},     {"Text1", "500", 20.25},      {"cmdStart", "開始", 27.75},
+        {"cmdNext", "次の札", 27.75},  {"cmdShuffle", "札をきる", 24}, {"cmdAgain", "もう一度", 24},
+    };
+    for (const auto& caption : captions) {
+        QWidget* control = widget(caption.name);
+        const QString text = control->property("text").toString();
+        QCOMPARE(text, QString::fromUtf8(caption.text));
+        QVERIFY(control->font().bold());
+        QCOMPARE(control->font().pointSizeF(), caption.points);
+        const QString family = QFontInfo(control->font()).family();
+        QVERIFY2(family.contains("Gothic", Qt::CaseInsensitive) || family.contains("ゴシック") ||
+                     family.contains("CJK"),
+                 qPrintable(family));
+    }
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("よみばん（日本語版） for Windows"));
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(widget<QLineEdit>("txtCount")->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(widget<QLineEdit>("Text1")->alignment() & Qt::AlignRight, Qt::AlignRight);
+}
+
+void FrmYomibanTest::menusAndShortcutKeys()
+{
+    QStringList bar;
+    for (QAction* item : m_window->menuBar()->actions())
+        bar << item->objectName() + " " + item->text();
+    QCOMPARE(bar, QStringList({"mnuFile ファイル(&F)", "mnuEdit 設定(&E)", "mnuControl 操作(&C)",
+                               "mnuHelp ヘルプ(&H)"}));
+
+    const auto items = [this](const char* menu) {
+        QStringList list;
+        for (QAction* item : m_window->findChild<QMenu*>(menu)->actions()) {
+            QString entry = item->objectName() + " " + (item->isSeparator() ? "-" : item->text());
+            if (!item->shortcut().isEmpty())
+                entry += " " + item->shortcut().toString();
+            list << entry;
+        }
+        return list;
+    };
+    QCOMPARE(items("mnuFile"), QStringList({"mnuLoad かるたファイルの読み込み(&L)...", "sep00 -",
+                                            "mnuReset リセット(&R)", "sep01 -", "mnuExit 閉じる(&X)"}));
+    QCOMPARE(items("mnuEdit"), QStringList({"mnuAuto 自動で次の札(&A)", "mnuView 画面表示(&V)"}));
+    QCOMPARE(items("mnuView"), QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)"}));
+    QCOMPARE(items("mnuControl"),
+             QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2", "mnuAgain もう一度(&A) F7",
+                          "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9"}));
+    QCOMPARE(items("mnuHelp"), QStringList({"mnuVar バージョン情報(&A)..."}));
+    QVERIFY(action("mnuAuto")->isCheckable() && !action("mnuAuto")->isChecked());
+    QVERIFY(action("mnu800")->isChecked() && !action("mnu1024")->isChecked());
+}
+
+void FrmYomibanTest::availabilityIsMirroredOnButtonAndMenuItem()
+{
+    const auto check = [this](const char* expected) {
+        const char* pairs[][2] = {{"cmdStart", "mnuStart"}, {"cmdNext", "mnuNext"},
+                                  {"cmdAgain", "mnuAgain"}, {"cmdShuffle", "mnuShuffle"}};
+        QString actual;
+        for (const auto& [button, item] : pairs) {
+            QCOMPARE(widget(button)->isEnabled(), action(item)->isEnabled());
+            actual += widget(button)->isEnabled() ? '1' : '0';
+        }
+        actual += widget("cmdTest")->isEnabled() ? '1' : '0';
+        for (const char* item : {"mnuLoad", "mnuReset", "mnuPause"})
+            actual += action(item)->isEnabled() ? '1' : '0';
+        QCOMPARE(actual, QString::fromLatin1(expected));
+    };
+    check("00001110");
+    loadDeck(twoCards);
+    check("00011110");
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
+    widget<QPushButton>("cmdShuffle")->click();
+    check("10010110");
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    check("00000011");
+    playCard();
+    check("01100010");
+}
+
+void FrmYomibanTest::enterRunsNextOnlyWhileAvailable()
+{
+    loadDeck(twoCards);
+    QTest::keyClick(m_window.get(), Qt::Key_F12);
+    widget<QLineEdit>("Text1")->setText("5");
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    widget("Text1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Next is off while the card plays
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
+    playCard();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("1"));
+    playCard();
+    widget("cmdShuffle")->setFocus(); // a focused button does not swallow Enter either
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(shownFrame(), QStringLiteral("終"));
+}
+
+void FrmYomibanTest::countBoxTakesThreeTypedCharacters()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, "12345");
+    QCOMPARE(count->text(), QStringLiteral("123"));
+    m_window->setCountText("-10");
+    QCOMPARE(count->text(), QStringLiteral("-10"));
+    m_window->setCountText("12345");
+    QCOMPARE(count->text(), QStringLiteral("12345"));
+    count->end(false);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QCOMPARE(count->text(), QStringLiteral("1234"));
+}
+
+void FrmYomibanTest::wholeGameWithShortcutKeys()
+{
+    QCOMPARE(shownFrame(), QStringLiteral("題"));
+    QVERIFY(image()->showsPicture());
+    loadDeck(twoCards);
+    QTest::keyClick(m_window.get(), Qt::Key_F1); // Start is off before a shuffle
+    QCOMPARE(shownFrame(), QStringLiteral("題"));
+    QTest::keyClick(m_window.get(), Qt::Key_F12);
+    widget<QLineEdit>("Text1")->setText("20");
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    QCOMPARE(shownFrame(), QStringLiteral("始"));
+    QCOMPARE(m_window->findChild<QTimer*>("TimerA")->interval(), 20);
+    QCOMPARE(widget<QScrollBar>("HScroll1")->value(), 20);
+
+    // Shift+F9 pauses and resumes.
+    QTRY_VERIFY(shownFrame() != QStringLiteral("始"));
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QCOMPARE(action("mnuPause")->text(), QStringLiteral("再開(&P)"));
+    const QString paused = shownFrame();
+    QTest::qWait(100);
+    QCOMPARE(shownFrame(), paused);
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QCOMPARE(action("mnuPause")->text(), QStringLiteral("中断(&P)"));
+    playCard();
+    QCOMPARE(shownFrame(), QStringLiteral("次"));
+    QVERIFY(image()->picturePath().endsWith(QStringLiteral("/50/次.bmp")));
+
+    QTest::keyClick(m_window.get(), Qt::Key_F7); // again: the count stays
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
+    playCard();
+    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("1"));
+    playCard();
+    QTest::keyClick(m_window.get(), Qt::Key_F2);
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("0"));
+    QCOMPARE(shownFrame(), QStringLiteral("終"));
+    QVERIFY(image()->showsPicture());
+    QVERIFY(widget("cmdShuffle")->isEnabled());
+    QVERIFY(action("mnuLoad")->isEnabled());
+}
+
+void FrmYomibanTest::missingPictureIsDrawnAsItsName()
+{
+    loadDeck("\x83\x41\r\n"); // ア has no picture here
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("300");
+    widget<QPushButton>("cmdStart")->click();
+    QTRY_COMPARE(shownFrame(), QStringLiteral("ア"));
+    QVERIFY(!image()->showsPicture());
+    const QImage grab = image()->grab().toImage();
+    QCOMPARE(grab.pixelColor(5, 5), QColor(Qt::white));
+    bool hasInk = false;
+    for (int y = 0; y < grab.height() && !hasInk; y += 2)
+        for (int x = 0; x < grab.width() && !hasInk; x += 2)
+            hasInk = grab.pixelColor(x, y) == QColor(Qt::black) && x > 2 && y > 2 &&
+                     x < grab.width() - 3 && y < grab.height() - 3;
+    QVERIFY(hasInk);
+    playCard(); // playback goes on
+}
+
+void FrmYomibanTest::refusedSpeedShowsTheMessage()
+{
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("0");
+    widget<QPushButton>("cmdStart")->click();
+    QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい")});
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
+    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+}
+
+void FrmYomibanTest::autoItemKeepsItsOwnCheckMark()
+{
+    action("mnuAuto")->trigger();
+    QVERIFY(action("mnuAuto")->isChecked());
+    QCOMPARE(widget<QPushButton>("cmdNext")->text(), QStringLiteral("自動"));
+    QCOMPARE(action("mnuNext")->text(), QStringLiteral("次の札(&N)"));
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shownFrame(), QStringLiteral("終"), 5000);
+    action("mnuAuto")->trigger();
+    QVERIFY(!action("mnuAuto")->isChecked());
+    QCOMPARE(widget<QPushButton>("cmdNext")->text(), QStringLiteral("次の札"));
+}
+
+void FrmYomibanTest::versionDialogIsOneModelessInstance()
+{
+    action("mnuVar")->trigger();
+    FrmVar* dialog = m_window->versionDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QVERIFY(dialog->windowFlags() & Qt::Tool);
+    QCOMPARE(dialog->objectName(), QStringLiteral("frmVar"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("バージョン情報"));
+    QCOMPARE(dialog->size(), sizeFromTwips(4680, 2535));
+    QCOMPARE(dialog->findChild<QLabel*>("Label1")->text(), QStringLiteral("よみばん（日本語版）"));
+    QCOMPARE(dialog->findChild<QLabel*>("Label4")->text(),
+             QStringLiteral("　　　　 For Windows Var 1.00"));
+    QCOMPARE(dialog->findChild<QPushButton*>("cmdOk")->geometry(), rectFromTwips(1080, 1800, 2775, 495));
+
+    action("mnuVar")->trigger();
+    QCOMPARE(m_window->versionDialog(), dialog);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return w->objectName() == "frmVar"; }),
+             1);
+
+    // The game goes on while it is open.
+    loadDeck(twoCards);
+    QVERIFY(widget("cmdShuffle")->isEnabled());
+
+    dialog->findChild<QPushButton*>("cmdOk")->click();
+    QVERIFY(!dialog->isVisible());
+}
+
+void FrmYomibanTest::closeEndsBothWindows()
+{
+    action("mnuVar")->trigger();
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QPushButton>("cmdStart")->click();
+    action("mnuExit")->trigger();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->versionDialog()->isVisible());
+    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+}
+
+QTEST_MAIN(FrmYomibanTest)
+#include "frm_yomiban_test.moc"
