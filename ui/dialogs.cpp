@@ -8,6 +8,7 @@ namespace yomiban {
 std::optional<QString> Dialogs::s_nextFileName;
 bool Dialogs::s_answerMessages = false;
 QStringList Dialogs::s_messages;
+QString Dialogs::s_lastFolder;
 
 void Dialogs::setNextFileName(const QString& fileName)
 {
@@ -27,6 +28,7 @@ QStringList Dialogs::takeMessages()
 std::optional<QString> Dialogs::openFileName(QWidget* parent, const QString& title,
                                              const QString& folder, const QString& filter)
 {
+    s_lastFolder = folder;
     QString fileName;
     if (s_nextFileName)
         fileName = *std::exchange(s_nextFileName, std::nullopt);

@@ -18,6 +18,8 @@ public:
     static void setNextFileName(const QString& fileName);
     static void answerMessagesAutomatically(bool automatic);
     static QStringList takeMessages();
+    // The folder the last file dialog started in.
+    static QString lastFolder() { return s_lastFolder; }
 
     // A path, or nothing when the user cancelled.
     static std::optional<QString> openFileName(QWidget* parent, const QString& title,
@@ -28,6 +30,7 @@ private:
     static std::optional<QString> s_nextFileName;
     static bool s_answerMessages;
     static QStringList s_messages;
+    static QString s_lastFolder;
 };
 
 } // namespace yomiban

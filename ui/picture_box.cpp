@@ -40,6 +40,8 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = contentsRect();
     if (!m_picture.isNull()) {
+        // Pictures are drawn for the large layout; the small one shrinks them smoothly.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != area.size());
         painter.drawImage(area, m_picture);
         return;
     }

@@ -54,6 +54,7 @@ private slots:
     void autoItemKeepsItsOwnCheckMark();
     void versionDialogIsOneModelessInstance();
     void closeEndsBothWindows();
+    void shippedDecksPlayWithTheirPictures();
 
 private:
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
@@ -425,6 +426,50 @@ void FrmYomibanTest::closeEndsBothWindows()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->versionDialog()->isVisible());
     QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+}
+
+void FrmYomibanTest::shippedDecksPlayWithTheirPictures()
+{
+    const QString programDir = QString::fromUtf8(YOMIBAN_PROGRAM_DIR);
+    FrmYomiban window(programDir.toStdString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* box = window.findChild<PictureBox*>("Image1");
+    QVERIFY(box->showsPicture());
+
+    QStringList withoutPicture;
+    QObject::connect(window.findChild<QTimer*>("TimerA"), &QTimer::timeout, &window, [&] {
+        if (!box->showsPicture())
+            withoutPicture << box->frameName();
+    });
+    const auto playOneCard = [&](QPushButton* button) {
+        window.findChild<QLineEdit*>("Text1")->setText("1");
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QPushButton*>("cmdAgain")->isEnabled(), 10000);
+        QCOMPARE(box->frameName(), QStringLiteral("次"));
+    };
+
+    window.findChild<QLineEdit*>("Text1")->setText("1");
+    window.findChild<QPushButton*>("cmdTest")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QPushButton*>("cmdAgain")->isEnabled(), 10000);
+    window.findChild<QPushButton*>("cmdNext")->click();
+    QCOMPARE(box->frameName(), QStringLiteral("終"));
+
+    const struct
+    {
+        const char* file;
+        const char* cards;
+    } decks[] = {{"hyakunin-isshu.krt", "100"}, {"iroha-edo.krt", "48"}};
+    for (const auto& deck : decks) {
+        window.findChild<QAction*>("mnuReset")->trigger();
+        Dialogs::setNextFileName(programDir + "/decks/" + deck.file);
+        window.findChild<QAction*>("mnuLoad")->trigger();
+        QCOMPARE(Dialogs::lastFolder(), programDir + "/decks");
+        QCOMPARE(window.findChild<QLineEdit*>("txtCount")->text(), QString::fromLatin1(deck.cards));
+        window.findChild<QPushButton*>("cmdShuffle")->click();
+        playOneCard(window.findChild<QPushButton*>("cmdStart"));
+    }
+    QVERIFY2(withoutPicture.isEmpty(), qPrintable(withoutPicture.join(' ')));
 }
 
 QTEST_MAIN(FrmYomibanTest)

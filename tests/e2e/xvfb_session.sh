@@ -1,0 +1,113 @@
+# Helpers for driving よみばん on its own Xvfb server; sourced by the e2e tests.
+# Every input goes through the X server (xdotool), and a pixel of the picture
+# box, read back from the server, tells which picture is on screen.
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && import -window root "$work/failure.png" 2>/dev/null; then
+        cp "$work/failure.png" "${TMPDIR:-/tmp}/yomiban-e2e-failure.png"
+        echo "screenshot: ${TMPDIR:-/tmp}/yomiban-e2e-failure.png" >&2
+    fi
+    [ -f "$work/app.log" ] && cat "$work/app.log" >&2
+    exit 1
+}
+
+start_xvfb() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$work/display")"
+    # Qt's own file dialog, whatever desktop the caller runs in.
+    unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME QT_QPA_PLATFORM
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Starts the program and finds its main window; sets X, Y, menu and the
+# picture box's place (box_left, box_top).
+start_program() {
+    "$1" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    local window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --classname '^yomiban$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the main window did not appear"
+    xdotool windowfocus "$window"
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The client area is 528 pixels high below the menu bar.
+    menu=$((HEIGHT - 528))
+    box_left=$((X + 8))
+    box_top=$((Y + menu + 8))
+}
+
+# Colour of the screen at the picture box's pixel (dx, dy), as #RRGGBB.
+pixel() {
+    import -window root -crop "1x1+$((box_left + $1))+$((box_top + $2))" -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr a-f A-F
+}
+
+# wait_for_colour COLOUR SECONDS DX DY DESCRIPTION
+wait_for_colour() {
+    local deadline=$((SECONDS + $2)) now=""
+    while [ $SECONDS -le $deadline ]; do
+        now=$(pixel "$3" "$4")
+        [ "$now" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "the picture box never showed $5 ($1; last colour $now)"
+}
+
+click() { # a client-area pixel position
+    xdotool mousemove "$((X + $1))" "$((Y + menu + $2))" click 1
+}
+
+# Opens ファイル → かるたファイルの読み込み and types `path` into the dialog.
+load_deck() {
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key l
+    sleep 1.5
+    xdotool type --delay 20 "$1"
+    sleep 0.3
+    xdotool key Return
+    sleep 1
+    # The completer may take the first Return; a second one once the dialog is gone is harmless.
+    if xdotool search --name 'かるたファイルの読み込み' >/dev/null 2>&1; then
+        xdotool key Return
+        sleep 1
+    fi
+}
+
+close_program() {
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key x
+    for _ in $(seq 50); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after 閉じる"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
