@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include "frm_yomiban.h"
+
+#include <QApplication>
 
 int main(int argc, char* argv[])
 {

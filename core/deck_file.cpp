@@ -1,14 +1,17 @@
 #include "deck_file.h"
 
+#include "utf8.h"
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iconv.h>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
-
-#include "utf8.h"
 
 namespace yomiban {
 
@@ -19,41 +22,87 @@ DeckError::DeckError(const std::string& reason, int line)
 
 namespace {
 
-struct Decoded
-{
-    std::string text;
-    // Set when decoding stopped at a byte sequence that is not valid: `text`
-    // then holds what came before it.
-    std::optional<int> badLine;
-    const char* encodingName = "";
-};
-
 // 1-based number of the line that starts after the line ends in `prefix`.
 int lineNumberAfter(std::string_view prefix)
 {
     int line = 1;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (prefix[i] == '\n' || (prefix[i] == '\r' && (i + 1 == prefix.size() || prefix[i + 1] != '\n')))
+        if (prefix[i] == '\n' ||
+            (prefix[i] == '\r' && (i + 1 == prefix.size() || prefix[i + 1] != '\n')))
             ++line;
     }
     return line;
 }
 
-Decoded decodeUtf8(std::string_view bytes)
+DeckError badCharacter(const char* encoding, int line)
 {
-    Decoded result{{}, {}, "UTF-8"};
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = utf8CharLength(bytes, pos);
-        if (length == 0) {
-            result.text.assign(bytes.substr(0, pos));
-            result.badLine = lineNumberAfter(result.text);
-            return result;
-        }
-        pos += length;
-    }
-    result.text.assign(bytes);
-    return result;
+    return DeckError(std::string(encoding) + " として読み取れない文字があります。", line);
 }
+
+// Cuts decoded text, which may arrive in pieces, into lines at CR LF, CR and
+// LF, and hands each complete line on.
+class LineSplitter
+{
+public:
+    explicit LineSplitter(std::function<void(std::string_view)> writeLine)
+        : m_writeLine(std::move(writeLine))
+    {
+    }
+
+    void feed(std::string_view piece)
+    {
+        // A CR at the end of the last piece and an LF at the start of this one are one line end.
+        if (m_afterCr && !piece.empty() && piece.front() == '\n')
+            piece.remove_prefix(1);
+        m_afterCr = false;
+
+        // memchr scans far faster than a loop over every character; CR and LF
+        // are each searched for once per stretch of text.
+        const char* const end = piece.data() + piece.size();
+        const auto next = [end](const char* from, char c) {
+            const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+            return found ? static_cast<const char*>(found) : end;
+        };
+        const char* lineStart = piece.data();
+        const char* nextCr = next(lineStart, '\r');
+        const char* nextLf = next(lineStart, '\n');
+        while (nextCr != end || nextLf != end) {
+            const char* lineEnd = std::min(nextCr, nextLf);
+            const std::string_view line(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
+            if (m_partial.empty()) {
+                m_writeLine(line);
+            } else {
+                m_writeLine(m_partial.append(line));
+                m_partial.clear();
+            }
+            lineStart = lineEnd + 1;
+            if (lineEnd == nextCr) {
+                if (lineStart == end)
+                    m_afterCr = true;
+                else if (*lineStart == '\n')
+                    ++lineStart;
+            }
+            if (nextCr < lineStart)
+                nextCr = next(lineStart, '\r');
+            if (nextLf < lineStart)
+                nextLf = next(lineStart, '\n');
+        }
+        m_partial.append(lineStart, end);
+    }
+
+    // The last line needs no line end; text that ends with one adds no empty card.
+    void finish()
+    {
+        if (!m_partial.empty())
+            m_writeLine(m_partial);
+        m_partial.clear();
+    }
+
+private:
+    std::function<void(std::string_view)> m_writeLine;
+    std::string m_partial;
+    bool m_afterCr = false;
+};
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -74,14 +123,28 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-Decoded decodeUtf16(std::string_view bytes, bool bigEndian)
+void readUtf8(std::string_view bytes, LineSplitter& lines)
 {
-    Decoded result{{}, {}, "UTF-16"};
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = utf8CharLength(bytes, pos);
+        if (length == 0) {
+            lines.feed(bytes.substr(0, pos));
+            throw badCharacter("UTF-8", lineNumberAfter(bytes.substr(0, pos)));
+        }
+        pos += length;
+    }
+    lines.feed(bytes);
+    lines.finish();
+}
+
+void readUtf16(std::string_view bytes, bool bigEndian, LineSplitter& lines)
+{
     const auto unitAt = [&](std::size_t i) -> char32_t {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
         return bigEndian ? (first << 8) | second : (second << 8) | first;
     };
+    std::string text;
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
         char32_t unit = unitAt(i);
@@ -96,59 +159,49 @@ Decoded decodeUtf16(std::string_view bytes, bool bigEndian)
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             break;
         }
-        appendUtf8(result.text, unit);
+        appendUtf8(text, unit);
     }
+    lines.feed(text);
     if (i < bytes.size())
-        result.badLine = lineNumberAfter(result.text);
-    return result;
+        throw badCharacter("UTF-16", lineNumberAfter(text));
+    lines.finish();
 }
 
-Decoded decodeShiftJis(std::string_view bytes)
+void readShiftJis(std::string_view bytes, LineSplitter& lines)
 {
-    Decoded result{{}, {}, "Shift_JIS"};
     iconv_t converter = iconv_open("UTF-8", "CP932");
     if (converter == reinterpret_cast<iconv_t>(-1))
         throw DeckError("Shift_JIS の文字コード変換を使えません。");
+    const std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
 
-    // Shift_JIS never grows by more than half when written as UTF-8.
-    result.text.resize(bytes.size() * 2 + 4);
+    // Decoded a piece at a time, so that a large deck needs no second copy of itself.
+    std::array<char, 64 * 1024> buffer;
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
-    char* out = result.text.data();
-    std::size_t outLeft = result.text.size();
-    const std::size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
-    const int error = errno;
-    iconv_close(converter);
-
-    result.text.resize(result.text.size() - outLeft);
-    if (status == static_cast<std::size_t>(-1)) {
+    while (inLeft > 0) {
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        lines.feed(std::string_view(buffer.data(), buffer.size() - outLeft));
+        if (status != static_cast<std::size_t>(-1) || error == E2BIG)
+            continue;
         if (error != EILSEQ && error != EINVAL)
             throw DeckError("Shift_JIS の文字コード変換に失敗しました。");
         const std::size_t badOffset = static_cast<std::size_t>(in - bytes.data());
-        result.badLine = lineNumberAfter(bytes.substr(0, badOffset));
+        throw badCharacter("Shift_JIS", lineNumberAfter(bytes.substr(0, badOffset)));
     }
-    return result;
+    lines.finish();
 }
 
-Decoded decode(std::string_view bytes)
+struct FileBytes
 {
-    using namespace std::string_view_literals;
-    if (bytes.starts_with("\xEF\xBB\xBF"sv))
-        return decodeUtf8(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE"sv))
-        return decodeUtf16(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF"sv))
-        return decodeUtf16(bytes.substr(2), true);
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
 
-    bool hasNonAscii = false;
-    for (const char c : bytes)
-        hasNonAscii = hasNonAscii || static_cast<unsigned char>(c) >= 0x80;
-    if (hasNonAscii && isValidUtf8(bytes))
-        return decodeUtf8(bytes);
-    return decodeShiftJis(bytes);
-}
-
-std::string readWholeFile(const std::filesystem::path& file)
+FileBytes readWholeFile(const std::filesystem::path& file)
 {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
@@ -158,11 +211,15 @@ std::string readWholeFile(const std::filesystem::path& file)
     if (!std::filesystem::is_regular_file(status))
         throw DeckError("通常のファイルではありません。");
 
-    std::ifstream stream(file, std::ios::binary);
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
     if (!stream)
         throw DeckError("ファイルを開けません。");
-    std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad())
+    const std::streamoff size = stream.tellg();
+    if (size < 0 || !stream.seekg(0))
+        throw DeckError("ファイルを読めません。");
+    FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)),
+                    static_cast<std::size_t>(size)};
+    if (!stream.read(bytes.data.get(), size))
         throw DeckError("ファイルを読めません。");
     return bytes;
 }
@@ -171,38 +228,33 @@ std::string readWholeFile(const std::filesystem::path& file)
 
 void readDeckLines(const std::filesystem::path& file, TextList& target, std::int16_t& lineCursor)
 {
-    const Decoded decoded = decode(readWholeFile(file));
-    const std::string_view text = decoded.text;
+    const FileBytes contents = readWholeFile(file);
+    const std::string_view bytes = contents.view();
 
     int lineNumber = 1;
-    const auto writeLine = [&](std::string_view line) {
-        if (decoded.badLine && lineNumber >= *decoded.badLine)
-            return false;
+    LineSplitter lines([&](std::string_view line) {
         if (lineCursor == TextList::maxSize)
             throw DeckError("行が多すぎます（32767 行まで）。", lineNumber);
         target.set(lineCursor, std::string(line));
         ++lineCursor;
         ++lineNumber;
-        return true;
-    };
+    });
 
-    std::size_t lineStart = 0;
-    bool stopped = false;
-    for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        stopped = !writeLine(text.substr(lineStart, i - lineStart));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        lineStart = i + 1;
-    }
-    // The last line needs no line end; a text that ends with one adds no empty card.
-    if (!stopped && lineStart < text.size())
-        writeLine(text.substr(lineStart));
-
-    if (decoded.badLine) {
-        throw DeckError(std::string(decoded.encodingName) + " として読み取れない文字があります。",
-                        *decoded.badLine);
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xEF\xBB\xBF"sv)) {
+        readUtf8(bytes.substr(3), lines);
+    } else if (bytes.starts_with("\xFF\xFE"sv)) {
+        readUtf16(bytes.substr(2), false, lines);
+    } else if (bytes.starts_with("\xFE\xFF"sv)) {
+        readUtf16(bytes.substr(2), true, lines);
+    } else {
+        const bool hasNonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (hasNonAscii && isValidUtf8(bytes))
+            readUtf8(bytes, lines);
+        else
+            readShiftJis(bytes, lines);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "text_list.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-
-#include "text_list.h"
 
 namespace yomiban {
 

@@ -1,16 +1,17 @@
 #include "frames.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-
-#include "utf8.h"
 
 namespace yomiban {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> smallKana = {"ゃ", "ゅ", "ょ", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ"};
+constexpr std::array<std::string_view, 8> smallKana = {"ゃ", "ゅ", "ょ", "ぁ",
+                                                       "ぃ", "ぅ", "ぇ", "ぉ"};
 
 bool isSmallKana(std::string_view character)
 {
@@ -86,7 +87,9 @@ void buildFrames(std::string_view card, const std::filesystem::path& programFold
     if (morae.size() > room)
         morae.resize(room);
 
-    const auto add = [&](std::string_view name) { lstCard.append(frameEntry(programFolder, name)); };
+    const auto add = [&](std::string_view name) {
+        lstCard.append(frameEntry(programFolder, name));
+    };
     add(frame::blank);
     add(frame::firstBeat);
     add(frame::secondBeat);

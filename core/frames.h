@@ -1,12 +1,12 @@
 #pragma once
 
+#include "text_list.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "text_list.h"
 
 namespace yomiban {
 

@@ -24,7 +24,10 @@ std::string asciiDigits(std::string_view text)
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -45,8 +48,8 @@ std::optional<double> parseDecimal(std::string_view text)
         return std::nullopt;
 
     double value = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != ascii.data() + ascii.size())
         return std::nullopt;
     return value;

@@ -1,12 +1,12 @@
 #include "reader.h"
 
-#include <cmath>
-
 #include "deck_file.h"
 #include "frames.h"
 #include "number_text.h"
 #include "shuffle.h"
 #include "utf8.h"
+
+#include <cmath>
 
 namespace yomiban {
 

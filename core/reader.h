@@ -1,12 +1,12 @@
 #pragma once
 
+#include "text_list.h"
+#include "window_ops.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "text_list.h"
-#include "window_ops.h"
 
 namespace yomiban {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "text_list.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "text_list.h"
 
 namespace yomiban {
 

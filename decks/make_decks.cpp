@@ -45,8 +45,8 @@ std::vector<Row> readTable(const std::filesystem::path& file)
             continue;
         const std::vector<std::string> fields = split(line, '\t');
         if (fields.size() != header.size())
-            throw std::runtime_error(file.string() + ": a row with " + std::to_string(fields.size()) +
-                                     " fields: " + line);
+            throw std::runtime_error(file.string() + ": a row with " +
+                                     std::to_string(fields.size()) + " fields: " + line);
         Row row;
         for (std::size_t i = 0; i < header.size(); ++i)
             row[header[i]] = fields[i];
@@ -110,7 +110,8 @@ int main(int argc, char* argv[])
         // A poem's lower verse follows its upper verse after one comma.
         std::vector<std::string> poems;
         for (const Row& row : readTable(data / "hyakunin-isshu.tsv"))
-            poems.push_back(withoutSpaces(row.at("kami_kana")) + "、" + withoutSpaces(row.at("shimo_kana")));
+            poems.push_back(withoutSpaces(row.at("kami_kana")) + "、" +
+                            withoutSpaces(row.at("shimo_kana")));
         writeDeck(output / "hyakunin-isshu.krt", poems);
 
         std::vector<std::string> proverbs;

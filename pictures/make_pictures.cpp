@@ -21,10 +21,10 @@
 
 namespace {
 
-// The picture box's size at the 1024×768 preset, so that the large layout shows
-// every picture pixel for pixel.
-constexpr int pictureWidth = 722;
-constexpr int pictureHeight = 673;
+// The inside of the picture box at the 1024×768 preset (722×673 less its
+// border), so that the large layout shows every picture pixel for pixel.
+constexpr int pictureWidth = 720;
+constexpr int pictureHeight = 671;
 
 struct Look
 {
@@ -126,7 +126,10 @@ QByteArray rle8Bitmap(const QImage& coverage, const Look& look)
     };
     QByteArray palette;
     for (int level = 0; level < 256; ++level)
-        palette.append(blend(level, 0)).append(blend(level, 8)).append(blend(level, 16)).append('\0');
+        palette.append(blend(level, 0))
+            .append(blend(level, 8))
+            .append(blend(level, 16))
+            .append('\0');
 
     const auto le32 = [](QByteArray& out, quint32 value) {
         out.append(reinterpret_cast<const char*>(&(value = qToLittleEndian(value))), 4);
@@ -256,10 +259,13 @@ int main(int argc, char* argv[])
     }
     ok = writePicture(folder, QStringLiteral("、"), kanaLook, nullptr) && ok;
     ok = writePicture(folder, QStringLiteral("題"), titleLook, title()) && ok;
-    ok = writePicture(folder, QStringLiteral("始"), startLook, glyph(QStringLiteral("始"), 0.7)) && ok;
-    ok = writePicture(folder, QStringLiteral("終"), endLook, glyph(QStringLiteral("終"), 0.7)) && ok;
+    ok = writePicture(folder, QStringLiteral("始"), startLook, glyph(QStringLiteral("始"), 0.7)) &&
+         ok;
+    ok =
+        writePicture(folder, QStringLiteral("終"), endLook, glyph(QStringLiteral("終"), 0.7)) && ok;
     ok = writePicture(folder, QStringLiteral("壱"), beatLook, beats(1)) && ok;
     ok = writePicture(folder, QStringLiteral("弐"), beatLook, beats(2)) && ok;
-    ok = writePicture(folder, QStringLiteral("次"), nextLook, glyph(QStringLiteral("次"), 0.7)) && ok;
+    ok = writePicture(folder, QStringLiteral("次"), nextLook, glyph(QStringLiteral("次"), 0.7)) &&
+         ok;
     return ok ? 0 : 1;
 }

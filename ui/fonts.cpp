@@ -4,7 +4,9 @@
 
 namespace yomiban {
 
-QFont gothicFont(qreal points)
+namespace {
+
+QFont japaneseGothic()
 {
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
@@ -13,8 +15,23 @@ QFont gothicFont(qreal points)
                       QStringLiteral("TakaoPGothic"), QStringLiteral("Yu Gothic"),
                       QStringLiteral("Meiryo")});
     font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+QFont gothicFont(qreal points)
+{
+    QFont font = japaneseGothic();
     font.setPointSizeF(points);
     font.setBold(true);
+    return font;
+}
+
+QFont uiFont()
+{
+    QFont font = japaneseGothic();
+    font.setPointSizeF(QFont().pointSizeF());
     return font;
 }
 

@@ -8,4 +8,8 @@ namespace yomiban {
 // installed, else IPAPGothic (metric-compatible), else any Japanese gothic face.
 QFont gothicFont(qreal points);
 
+// The same face, regular, at the desktop's size: menus and dialogs, so that the
+// window needs no second Japanese font.
+QFont uiFont();
+
 } // namespace yomiban

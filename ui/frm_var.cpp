@@ -1,10 +1,10 @@
 #include "frm_var.h"
 
-#include <QLabel>
-#include <QPushButton>
-
 #include "program_icon.h"
 #include "twips.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace yomiban {
 
@@ -21,8 +21,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const QRect& geometry, const
 } // namespace
 
 FrmVar::FrmVar(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmVar"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -32,7 +32,8 @@ FrmVar::FrmVar(QWidget* parent)
 
     auto* icon = addLabel(this, "Image1", rectFromTwips(240, 360, 480, 480), {});
     icon->setPixmap(programIcon().pixmap(icon->size()));
-    addLabel(this, "Label1", rectFromTwips(1080, 480, 3495, 255), QStringLiteral("よみばん（日本語版）"));
+    addLabel(this, "Label1", rectFromTwips(1080, 480, 3495, 255),
+             QStringLiteral("よみばん（日本語版）"));
     addLabel(this, "Label4", rectFromTwips(1080, 720, 3495, 255),
              QStringLiteral("　　　　 For Windows Var 1.00"));
     addLabel(this, "Label2", rectFromTwips(1080, 1080, 3375, 255),

@@ -1,5 +1,14 @@
 #include "frm_yomiban.h"
 
+#include "count_box.h"
+#include "dialogs.h"
+#include "fonts.h"
+#include "frm_var.h"
+#include "picture_box.h"
+#include "program_icon.h"
+#include "size_preset.h"
+#include "twips.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,15 +22,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-
-#include "count_box.h"
-#include "dialogs.h"
-#include "fonts.h"
-#include "frm_var.h"
-#include "picture_box.h"
-#include "program_icon.h"
-#include "size_preset.h"
-#include "twips.h"
 
 namespace yomiban {
 
@@ -71,6 +71,9 @@ FrmYomiban::FrmYomiban(std::filesystem::path programFolder, QWidget* parent)
     setWindowTitle(mainTitle);
     setWindowIcon(programIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // Menus are windows of their own; let them take the window's font too.
+    setAttribute(Qt::WA_WindowPropagation);
+    setFont(uiFont());
 
     setupControls();
     setupMenus();
@@ -200,19 +203,21 @@ QAction* FrmYomiban::addAction(QMenu* menu, const char* name, const QString& cap
 
 void FrmYomiban::setupMenus()
 {
-    const auto addMenu = [](QMenuBar* bar, QMenu* parentMenu, const char* name, const QString& caption) {
-        QMenu* menu = bar ? bar->addMenu(caption) : parentMenu->addMenu(caption);
+    const auto named = [](QMenu* menu, const char* name) {
         menu->setObjectName(QString::fromLatin1(name));
         menu->menuAction()->setObjectName(QString::fromLatin1(name));
         return menu;
+    };
+    const auto addMenu = [this, named](const char* name, const QString& caption) {
+        return named(menuBar()->addMenu(caption), name);
     };
     const auto addSeparator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    QMenu* file = addMenu(menuBar(), nullptr, "mnuFile", QStringLiteral("ファイル(&F)"));
-    m_commands[slot(Command::Load)].action =
-        addAction(file, "mnuLoad", QStringLiteral("かるたファイルの読み込み(&L)..."), &Reader::load);
+    QMenu* file = addMenu("mnuFile", QStringLiteral("ファイル(&F)"));
+    m_commands[slot(Command::Load)].action = addAction(
+        file, "mnuLoad", QStringLiteral("かるたファイルの読み込み(&L)..."), &Reader::load);
     addSeparator(file, "sep00");
     m_commands[slot(Command::Reset)].action =
         addAction(file, "mnuReset", QStringLiteral("リセット(&R)"), &Reader::reset);
@@ -223,14 +228,14 @@ void FrmYomiban::setupMenus()
     // reader and the presets decide the mark themselves, so undo that first.
     const auto undoOwnToggle = [](QAction* action) { action->setChecked(!action->isChecked()); };
 
-    QMenu* edit = addMenu(menuBar(), nullptr, "mnuEdit", QStringLiteral("設定(&E)"));
+    QMenu* edit = addMenu("mnuEdit", QStringLiteral("設定(&E)"));
     m_auto = addAction(edit, "mnuAuto", QStringLiteral("自動で次の札(&A)"), nullptr);
     m_auto->setCheckable(true);
     connect(m_auto, &QAction::triggered, this, [this, undoOwnToggle] {
         undoOwnToggle(m_auto);
         m_reader.toggleAuto();
     });
-    QMenu* view = addMenu(nullptr, edit, "mnuView", QStringLiteral("画面表示(&V)"));
+    QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"), nullptr);
     m_preset1024 = addAction(view, "mnu1024", QStringLiteral("１０２４＊７６８(&X)"), nullptr);
     for (QAction* preset : {m_preset800, m_preset1024})
@@ -245,7 +250,7 @@ void FrmYomiban::setupMenus()
         choosePreset(m_preset1024, m_preset800, preset1024);
     });
 
-    QMenu* control = addMenu(menuBar(), nullptr, "mnuControl", QStringLiteral("操作(&C)"));
+    QMenu* control = addMenu("mnuControl", QStringLiteral("操作(&C)"));
     const struct
     {
         const char* name;
@@ -257,7 +262,8 @@ void FrmYomiban::setupMenus()
         {"mnuStart", "開始(&G)", QKeySequence(Qt::Key_F1), Command::Start, &Reader::start},
         {"mnuNext", "次の札(&N)", QKeySequence(Qt::Key_F2), Command::Next, &Reader::next},
         {"mnuAgain", "もう一度(&A)", QKeySequence(Qt::Key_F7), Command::Again, &Reader::again},
-        {"mnuShuffle", "札をきる(&S)", QKeySequence(Qt::Key_F12), Command::Shuffle, &Reader::shuffle},
+        {"mnuShuffle", "札をきる(&S)", QKeySequence(Qt::Key_F12), Command::Shuffle,
+         &Reader::shuffle},
     };
     for (const auto& item : controlItems) {
         QAction* action = addAction(control, item.name, QString::fromUtf8(item.caption), item.run);
@@ -269,7 +275,7 @@ void FrmYomiban::setupMenus()
     pause->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
     m_commands[slot(Command::Pause)].action = pause;
 
-    QMenu* help = addMenu(menuBar(), nullptr, "mnuHelp", QStringLiteral("ヘルプ(&H)"));
+    QMenu* help = addMenu("mnuHelp", QStringLiteral("ヘルプ(&H)"));
     QAction* version = addAction(help, "mnuVar", QStringLiteral("バージョン情報(&A)..."), nullptr);
     connect(version, &QAction::triggered, this, &FrmYomiban::showVersionDialog);
 }
@@ -277,9 +283,14 @@ void FrmYomiban::setupMenus()
 void FrmYomiban::setupTabOrder()
 {
     const QWidget* order[] = {
-        m_commands[slot(Command::Start)].button, m_speed, m_slider,
-        m_commands[slot(Command::Next)].button, m_commands[slot(Command::Shuffle)].button,
-        m_count, m_commands[slot(Command::Test)].button, m_commands[slot(Command::Again)].button,
+        m_commands[slot(Command::Start)].button,
+        m_speed,
+        m_slider,
+        m_commands[slot(Command::Next)].button,
+        m_commands[slot(Command::Shuffle)].button,
+        m_count,
+        m_commands[slot(Command::Test)].button,
+        m_commands[slot(Command::Again)].button,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
@@ -312,6 +323,7 @@ void FrmYomiban::showVersionDialog()
     // No parent: the dialog may outlive the main window until the user closes it.
     if (!m_versionDialog)
         m_versionDialog = std::make_unique<FrmVar>();
+    m_versionDialog->setFont(uiFont());
     m_versionDialog->show();
     m_versionDialog->raise();
     m_versionDialog->activateWindow();
@@ -431,7 +443,8 @@ QString FrmYomiban::deckDialogFolder() const
         return m_lastDeckFolder;
     // The decks that come with the program, in the build tree or installed.
     const QDir programDir(toQString(m_programFolder));
-    for (const QString& candidate : {QStringLiteral("decks"), QStringLiteral("../../share/yomiban/decks")}) {
+    for (const QString& candidate :
+         {QStringLiteral("decks"), QStringLiteral("../../share/yomiban/decks")}) {
         const QString folder = QDir::cleanPath(programDir.filePath(candidate));
         if (QFileInfo(folder).isDir())
             return folder;
@@ -441,9 +454,9 @@ QString FrmYomiban::deckDialogFolder() const
 
 std::optional<std::filesystem::path> FrmYomiban::askDeckFile()
 {
-    const auto fileName = Dialogs::openFileName(this, QStringLiteral("かるたファイルの読み込み"),
-                                                deckDialogFolder(),
-                                                QStringLiteral("かるたﾌｧｲﾙ(*.krt)"));
+    const auto fileName =
+        Dialogs::openFileName(this, QStringLiteral("かるたファイルの読み込み"), deckDialogFolder(),
+                              QStringLiteral("かるたﾌｧｲﾙ(*.krt)"));
     if (!fileName)
         return std::nullopt;
     m_lastDeckFolder = QFileInfo(*fileName).absolutePath();

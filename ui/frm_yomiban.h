@@ -1,12 +1,12 @@
 #pragma once
 
+#include "reader.h"
+#include "window_ops.h"
+
 #include <QMainWindow>
 #include <array>
 #include <filesystem>
 #include <memory>
-
-#include "reader.h"
-#include "window_ops.h"
 
 class QAction;
 class QLabel;
@@ -75,8 +75,10 @@ private:
     void setupControls();
     void setupMenus();
     void setupTabOrder();
-    QPushButton* addButton(const char* name, const QString& caption, qreal points, void (Reader::*command)());
-    QAction* addAction(QMenu* menu, const char* name, const QString& caption, void (Reader::*command)());
+    QPushButton* addButton(const char* name, const QString& caption, qreal points,
+                           void (Reader::*command)());
+    QAction* addAction(QMenu* menu, const char* name, const QString& caption,
+                       void (Reader::*command)());
     void choosePreset(QAction* chosen, QAction* other, const SizePreset& preset);
     void setOuterSize(const QSize& size);
     void showVersionDialog();

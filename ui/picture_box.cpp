@@ -1,11 +1,11 @@
 #include "picture_box.h"
 
+#include "fonts.h"
+#include "frames.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
-
-#include "fonts.h"
-#include "frames.h"
 
 namespace yomiban {
 

@@ -3,14 +3,13 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "fonts.h"
-
 namespace yomiban {
 
 QIcon programIcon()
 {
+    // Shapes only: drawing a glyph here would load a font before the window's first paint.
     QIcon icon;
-    for (const int side : {16, 32, 48, 64, 128}) {
+    for (const int side : {16, 32, 48, 64}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
@@ -19,11 +18,15 @@ QIcon programIcon()
         painter.setPen(QPen(QColor(0x8b, 0x1a, 0x1a), std::max(1.0, side / 24.0)));
         painter.setBrush(QColor(0xfb, 0xf6, 0xe9));
         painter.drawRoundedRect(card, side * 0.06, side * 0.06);
-        QFont font = gothicFont(12);
-        font.setPixelSize(std::max(6, static_cast<int>(side * 0.5)));
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(card, Qt::AlignCenter, QStringLiteral("よ"));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xc6, 0x28, 0x28));
+        painter.drawEllipse(QPointF(card.center().x(), card.top() + card.height() * 0.32),
+                            side * 0.17, side * 0.17);
+        painter.setBrush(Qt::black);
+        for (const double y : {0.62, 0.78})
+            painter.drawRect(QRectF(card.left() + card.width() * 0.2,
+                                    card.top() + card.height() * y, card.width() * 0.6,
+                                    std::max(1.0, side * 0.07)));
         painter.end();
         icon.addPixmap(pixmap);
     }

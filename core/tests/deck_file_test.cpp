@@ -1,12 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include <sys/stat.h>
-
 #include "deck_file.h"
 #include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace std::string_literals;
 using yomiban::DeckError;
@@ -36,7 +34,13 @@ const std::vector<DeckCase> deckCases = {
     {"ASCII only", "abc", {"abc"}},
     {"Shift_JIS", "\x82\xA0\x82\xA2\x82\xA4\r\n\x82\xA9\x82\xE1", {"あいう", "かゃ"}},
     {"Shift_JIS backslash byte stays ASCII", "\x5C\r\n", {"\\"}},
-    {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "あ\r\nい", {"あ", "い"}},
+    {"Shift_JIS half-width katakana triple in UTF-8",
+     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1",
+     {"ｱｱｱｱｱｱｱｱ"}},
+    {"UTF-8 with byte-order mark",
+     "\xEF\xBB\xBF"
+     "あ\r\nい",
+     {"あ", "い"}},
     {"UTF-8 without byte-order mark", "きゃく\nはる\n", {"きゃく", "はる"}},
     {"UTF-16 LE with byte-order mark", "\xFF\xFE\x42\x30\x0D\x00\x0A\x00\x44\x30"s, {"あ", "い"}},
     {"UTF-16 BE with byte-order mark", "\xFE\xFF\x30\x42\x00\x0A\x30\x44"s, {"あ", "い"}},
@@ -57,13 +61,12 @@ TEST_P(DeckLines, ReadsEveryLineAsACard)
     EXPECT_EQ(cursor, static_cast<std::int16_t>(GetParam().cards.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DeckLines, testing::ValuesIn(deckCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, DeckLines, testing::ValuesIn(deckCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 struct BadDeckCase
 {
@@ -99,8 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, BadDeck,
     testing::Values(BadDeckCase{"ShiftJisBadTrailByte", "a\r\n\x82\x20x\r\nc", 2, {"a"}},
                     BadDeckCase{"ShiftJisCutLeadByteAtEnd", "a\nb\n\x82", 3, {"a", "b"}},
-                    BadDeckCase{"Utf8BomThenBadByte", "\xEF\xBB\xBF" "a\nb\n\xC3(", 3, {"a", "b"}},
-                    BadDeckCase{"Utf16LoneSurrogate", "\xFF\xFE\x61\x00\x0A\x00\x00\xDC"s, 2, {"a"}},
+                    BadDeckCase{"Utf8BomThenBadByte",
+                                "\xEF\xBB\xBF"
+                                "a\nb\n\xC3(",
+                                3,
+                                {"a", "b"}},
+                    BadDeckCase{
+                        "Utf16LoneSurrogate", "\xFF\xFE\x61\x00\x0A\x00\x00\xDC"s, 2, {"a"}},
                     BadDeckCase{"Utf16OddLength", "\xFF\xFE\x61\x00\x62"s, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -160,4 +168,16 @@ TEST(DeckFile, WhatIsNoRegularFileIsAnErrorAndNeverBlocks)
     EXPECT_THROW(readDeckLines("/dev/null", list, cursor), DeckError);
     EXPECT_EQ(list.size(), 0);
     EXPECT_EQ(cursor, 0);
+}
+
+TEST(DeckFile, LongLinesAndLineEndsAcrossDecodedPiecesStayWhole)
+{
+    // Shift_JIS is decoded 64 KiB at a time: here the first piece ends between CR and LF.
+    TempFolder folder;
+    const std::string longLine(65535, 'a');
+    TextList list;
+    std::int16_t cursor = 0;
+    readDeckLines(folder.write("long.krt", longLine + "\r\nb\r\n" + longLine + "\rc"), list,
+                  cursor);
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{longLine, "b", longLine, "c"}));
 }

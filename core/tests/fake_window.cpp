@@ -1,10 +1,10 @@
 #include "fake_window.h"
 
-#include <stdexcept>
-
 #include "frames.h"
 #include "reader.h"
 #include "utf8.h"
+
+#include <stdexcept>
 
 using namespace yomiban;
 

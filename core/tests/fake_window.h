@@ -1,13 +1,13 @@
 #pragma once
 
+#include "window_ops.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "window_ops.h"
 
 namespace yomiban {
 class Reader;

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "frames.h"
+#include "utf8.h"
 
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "frames.h"
-#include "utf8.h"
 
 using namespace yomiban;
 using Strings = std::vector<std::string>;
@@ -33,11 +32,11 @@ TEST(CutMorae, SmallKanaJoinTheMoraBeforeThem)
 {
     const std::vector<std::pair<std::string, Strings>> cases = {
         {"きゃく", {"きゃ", "く"}},
-        {"ゃあ", {"ゃ", "あ"}},       // a small kana in first place stands alone
+        {"ゃあ", {"ゃ", "あ"}}, // a small kana in first place stands alone
         {"きゃゃ", {"きゃゃ"}},
-        {"きっ", {"き", "っ"}},       // っ, ゎ and ー never join
+        {"きっ", {"き", "っ"}}, // っ, ゎ and ー never join
         {"くゎー", {"く", "ゎ", "ー"}},
-        {"キャ", {"キ", "ャ"}},       // nor do katakana small forms
+        {"キャ", {"キ", "ャ"}}, // nor do katakana small forms
         {"ふぁぃぅぇぉゅょ", {"ふぁぃぅぇぉゅょ"}},
         {"a、b", {"a", "、", "b"}},
         {"", {}},
@@ -54,8 +53,9 @@ TEST(BuildFrames, CountInMoraeWithBlanksAndClosingPicture)
         {"はる、なつ",
          {"、", "壱", "弐", "、", "は", "、", "る", "、", "、", "な", "、", "つ", "、", "次"}},
         {"", {"、", "壱", "弐", "、", "次"}},
-        {"あいうえおか", {"、", "壱", "弐", "、", "あ", "、", "い", "、", "う", "、", "え", "、",
-                        "お", "、", "か", "、", "次"}},
+        {"あいうえおか",
+         {"、", "壱", "弐", "、", "あ", "、", "い", "、", "う", "、", "え", "、", "お", "、", "か",
+          "、", "次"}},
     };
     for (const auto& [card, frames] : cases) {
         TextList lstCard;
@@ -95,7 +95,8 @@ TEST(BuildFrames, AVeryLongCardStillFitsAndEndsWithNext)
 
 TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
 {
-    const Strings unsafeNames = {"a/b", "..\\x", "C:", "\t", "\x7F", std::string("a\0b", 3), "\xC3("};
+    const Strings unsafeNames = {"a/b",  "..\\x", "C:", "\t", "\x7F", std::string("a\0b", 3),
+                                 "\xC3("};
     for (const std::string& name : unsafeNames) {
         EXPECT_FALSE(isSafeFrameName(name)) << name;
         EXPECT_THROW(picturePath(programFolder, name), std::invalid_argument) << name;
@@ -105,7 +106,8 @@ TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
     }
 
     const std::filesystem::path pictures = programFolder / "50";
-    for (const std::string card : {"../../etc/passwd", "..\\..\\x", "/abs", "C:x", "..", ".", "a\tb"}) {
+    for (const std::string card :
+         {"../../etc/passwd", "..\\..\\x", "/abs", "C:x", "..", ".", "a\tb"}) {
         TextList lstCard;
         std::string txtCard;
         buildFrames(card, programFolder, lstCard, txtCard);

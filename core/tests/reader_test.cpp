@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "fake_window.h"
 #include "reader.h"
 #include "temp_folder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace yomiban;
 using Strings = std::vector<std::string>;
@@ -237,7 +236,8 @@ TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
         window.speed = c.typed;
         reader.start();
         EXPECT_EQ(window.running, c.accepted) << c.typed;
-        EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"}) << c.typed;
+        EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"})
+            << c.typed;
         EXPECT_EQ(window.slider, c.slider) << c.typed;
         EXPECT_EQ(window.speed, c.speedAfter) << c.typed;
         if (c.accepted) {
@@ -317,7 +317,8 @@ TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
     const std::string before = window.availability();
     reader.test();
     ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].rfind("テスト用のかるたファイルを読み込めませんでした。\n", 0), 0u);
+    EXPECT_EQ(window.messages[0].rfind("テスト用のかるたファイルを読み込めませんでした。\n", 0),
+              0u);
     EXPECT_NE(window.messages[0].find("TEST.krt"), std::string::npos);
     EXPECT_EQ(window.count, "0");
     EXPECT_FALSE(reader.testRun());
@@ -339,7 +340,8 @@ TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
 
     loadDeck("\x82\xA0\r\n\x82\x20\r\n", "broken.krt");
     ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].rfind("かるたファイルを読み込めませんでした。\nbroken.krt\n", 0), 0u);
+    EXPECT_EQ(window.messages[0].rfind("かるたファイルを読み込めませんでした。\nbroken.krt\n", 0),
+              0u);
     EXPECT_NE(window.messages[0].find("2行目"), std::string::npos);
     EXPECT_EQ(reader.lstKrt().size(), 3);
     EXPECT_EQ(reader.cardCount(), 3);
@@ -362,12 +364,11 @@ TEST_F(ReaderTest, TheGameEndsOnceTheCountReachesZeroOrIsNoNumber)
         int nextsToEnd;
     };
     const std::vector<CountCase> cases = {
-        {"", nullptr, 1},        // an empty deck reads one empty card, then ends
-        {threeCards, "2", 2},    // a smaller typed count shortens the game
-        {threeCards, "", 1},     // an emptied box ends the game
-        {threeCards, "abc", 1},
-        {threeCards, "-4", 1},
-        {threeCards, "５", 5},   // a larger count reads empty cards past the deck
+        {"", nullptr, 1},     // an empty deck reads one empty card, then ends
+        {threeCards, "2", 2}, // a smaller typed count shortens the game
+        {threeCards, "", 1},  // an emptied box ends the game
+        {threeCards, "abc", 1}, {threeCards, "-4", 1},
+        {threeCards, "５", 5}, // a larger count reads empty cards past the deck
     };
     for (const CountCase& c : cases) {
         reader.reset();

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "shuffle.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "shuffle.h"
 
 using yomiban::shuffleDeck;
 using yomiban::TextList;

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-
 #include <unistd.h>
 
 TempFolder::TempFolder()
@@ -22,7 +21,8 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::filesystem::path TempFolder::write(const std::filesystem::path& name, std::string_view bytes) const
+std::filesystem::path TempFolder::write(const std::filesystem::path& name,
+                                        std::string_view bytes) const
 {
     const std::filesystem::path file = m_path / name;
     std::filesystem::create_directories(file.parent_path());

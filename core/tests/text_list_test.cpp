@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
 #include "text_list.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 using yomiban::TextList;
 

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "deck_file.h"
+#include "frames.h"
+#include "utf8.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -7,11 +9,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <set>
-
-#include "deck_file.h"
-#include "frames.h"
-#include "utf8.h"
 
 using namespace yomiban;
 
@@ -34,9 +33,10 @@ TEST(Pictures, EveryMoraOfEveryShippedDeckHasItsPicture)
 {
     const auto decks = decksAndTestDeck();
     ASSERT_EQ(decks.size(), 3u);
-    std::set<std::string> names = {std::string(frame::title), std::string(frame::start), std::string(frame::end),
-             std::string(frame::blank), std::string(frame::firstBeat),
-             std::string(frame::secondBeat), std::string(frame::next)};
+    std::set<std::string> names = {std::string(frame::title),     std::string(frame::start),
+                                   std::string(frame::end),       std::string(frame::blank),
+                                   std::string(frame::firstBeat), std::string(frame::secondBeat),
+                                   std::string(frame::next)};
     for (const auto& deck : decks) {
         TextList cards;
         std::int16_t cursor = 0;

@@ -1,3 +1,9 @@
+#include "dialogs.h"
+#include "frm_var.h"
+#include "frm_yomiban.h"
+#include "picture_box.h"
+#include "twips.h"
+
 #include <QAction>
 #include <QFontInfo>
 #include <QImage>
@@ -10,12 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include "dialogs.h"
-#include "frm_var.h"
-#include "frm_yomiban.h"
-#include "picture_box.h"
-#include "twips.h"
 
 using namespace yomiban;
 
@@ -58,8 +58,7 @@ private slots:
 
 private:
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
-    template <typename T = QWidget>
-    T* widget(const char* name) const
+    template <typename T = QWidget> T* widget(const char* name) const
     {
         return m_window->findChild<T*>(name);
     }
@@ -79,7 +78,8 @@ void FrmYomibanTest::init()
     for (const auto& [name, colour] : pictures) {
         QImage picture(32, 32, QImage::Format_RGB32);
         picture.fill(colour);
-        QVERIFY(picture.save(m_folder->filePath(QStringLiteral("50/%1.bmp").arg(QString::fromUtf8(name))), "BMP"));
+        QVERIFY(picture.save(
+            m_folder->filePath(QStringLiteral("50/%1.bmp").arg(QString::fromUtf8(name))), "BMP"));
     }
     QFile test(m_folder->filePath("50/TEST.krt"));
     QVERIFY(test.open(QIODevice::WriteOnly));
@@ -123,16 +123,17 @@ void FrmYomibanTest::controlsSitAtTheirPlaces()
         const char* name;
         QRect twips;
     } places[] = {
-        {"Image1", {120, 120, 7545, 7680}},    {"Label2", {7680, 120, 375, 375}},
-        {"txtCount", {8040, 120, 1695, 1050}}, {"Label1", {7800, 1440, 1935, 375}},
-        {"cmdTest", {7800, 1920, 855, 495}},   {"Text1", {8760, 1920, 975, 525}},
-        {"HScroll1", {7800, 2520, 1935, 375}}, {"cmdStart", {7800, 3000, 1935, 1095}},
-        {"cmdNext", {7800, 4200, 1935, 1095}}, {"cmdShuffle", {7800, 5400, 1935, 1095}},
+        {"Image1", {120, 120, 7545, 7680}},     {"Label2", {7680, 120, 375, 375}},
+        {"txtCount", {8040, 120, 1695, 1050}},  {"Label1", {7800, 1440, 1935, 375}},
+        {"cmdTest", {7800, 1920, 855, 495}},    {"Text1", {8760, 1920, 975, 525}},
+        {"HScroll1", {7800, 2520, 1935, 375}},  {"cmdStart", {7800, 3000, 1935, 1095}},
+        {"cmdNext", {7800, 4200, 1935, 1095}},  {"cmdShuffle", {7800, 5400, 1935, 1095}},
         {"cmdAgain", {7800, 6600, 1935, 1095}},
     };
     for (const auto& place : places) {
         const QRect& t = place.twips;
-        QCOMPARE(widget(place.name)->geometry(), rectFromTwips(t.x(), t.y(), t.width(), t.height()));
+        QCOMPARE(widget(place.name)->geometry(),
+                 rectFromTwips(t.x(), t.y(), t.width(), t.height()));
     }
     QCOMPARE(m_window->centralWidget()->size(), sizeFromTwips(9825, 7920));
 
@@ -151,7 +152,8 @@ void FrmYomibanTest::controlsSitAtTheirPlaces()
 void FrmYomibanTest::presetsMoveTheColumnAndComeBack()
 {
     QList<QPair<QString, QRect>> startUp;
-    for (QWidget* child : m_window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* child :
+         m_window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         startUp.append({child->objectName(), child->geometry()});
     const QSize startSize = m_window->size();
 
@@ -167,7 +169,8 @@ void FrmYomibanTest::presetsMoveTheColumnAndComeBack()
     QCOMPARE(widget("txtCount")->pos(), QPoint(fromTwips(11290), fromTwips(120)));
     QCOMPARE(widget("Text1")->x(), fromTwips(12010));
     QCOMPARE(widget("Label2")->x(), fromTwips(10930));
-    for (const char* name : {"Label1", "cmdTest", "HScroll1", "cmdStart", "cmdShuffle", "cmdNext", "cmdAgain"})
+    for (const char* name :
+         {"Label1", "cmdTest", "HScroll1", "cmdStart", "cmdShuffle", "cmdNext", "cmdAgain"})
         QCOMPARE(widget(name)->x(), fromTwips(11050));
 
     action("mnu800")->trigger();
@@ -186,9 +189,11 @@ void FrmYomibanTest::captionsAndFonts()
         const char* text;
         qreal points;
     } captions[] = {
-        {"Label2", "残", 15.75},       {"txtCount", "0", 48},        {"Label1", "読み上げ速度", 14.25},
-        {"cmdTest", "テスト", 12},     {"Text1", "500", 20.25},      {"cmdStart", "開始", 27.75},
-        {"cmdNext", "次の札", 27.75},  {"cmdShuffle", "札をきる", 24}, {"cmdAgain", "もう一度", 24},
+        {"Label2", "残", 15.75},           {"txtCount", "0", 48},
+        {"Label1", "読み上げ速度", 14.25}, {"cmdTest", "テスト", 12},
+        {"Text1", "500", 20.25},           {"cmdStart", "開始", 27.75},
+        {"cmdNext", "次の札", 27.75},      {"cmdShuffle", "札をきる", 24},
+        {"cmdAgain", "もう一度", 24},
     };
     for (const auto& caption : captions) {
         QWidget* control = widget(caption.name);
@@ -225,13 +230,16 @@ void FrmYomibanTest::menusAndShortcutKeys()
         }
         return list;
     };
-    QCOMPARE(items("mnuFile"), QStringList({"mnuLoad かるたファイルの読み込み(&L)...", "sep00 -",
-                                            "mnuReset リセット(&R)", "sep01 -", "mnuExit 閉じる(&X)"}));
+    QCOMPARE(items("mnuFile"),
+             QStringList({"mnuLoad かるたファイルの読み込み(&L)...", "sep00 -",
+                          "mnuReset リセット(&R)", "sep01 -", "mnuExit 閉じる(&X)"}));
     QCOMPARE(items("mnuEdit"), QStringList({"mnuAuto 自動で次の札(&A)", "mnuView 画面表示(&V)"}));
-    QCOMPARE(items("mnuView"), QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)"}));
-    QCOMPARE(items("mnuControl"),
-             QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2", "mnuAgain もう一度(&A) F7",
-                          "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9"}));
+    QCOMPARE(items("mnuView"),
+             QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)"}));
+    QCOMPARE(
+        items("mnuControl"),
+        QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2", "mnuAgain もう一度(&A) F7",
+                     "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9"}));
     QCOMPARE(items("mnuHelp"), QStringList({"mnuVar バージョン情報(&A)..."}));
     QVERIFY(action("mnuAuto")->isCheckable() && !action("mnuAuto")->isChecked());
     QVERIFY(action("mnu800")->isChecked() && !action("mnu1024")->isChecked());
@@ -240,8 +248,10 @@ void FrmYomibanTest::menusAndShortcutKeys()
 void FrmYomibanTest::availabilityIsMirroredOnButtonAndMenuItem()
 {
     const auto check = [this](const char* expected) {
-        const char* pairs[][2] = {{"cmdStart", "mnuStart"}, {"cmdNext", "mnuNext"},
-                                  {"cmdAgain", "mnuAgain"}, {"cmdShuffle", "mnuShuffle"}};
+        const char* pairs[][2] = {{"cmdStart", "mnuStart"},
+                                  {"cmdNext", "mnuNext"},
+                                  {"cmdAgain", "mnuAgain"},
+                                  {"cmdShuffle", "mnuShuffle"}};
         QString actual;
         for (const auto& [button, item] : pairs) {
             QCOMPARE(widget(button)->isEnabled(), action(item)->isEnabled());
@@ -272,7 +282,8 @@ void FrmYomibanTest::enterRunsNextOnlyWhileAvailable()
     widget<QLineEdit>("Text1")->setText("5");
     QTest::keyClick(m_window.get(), Qt::Key_F1);
     widget("Text1")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Next is off while the card plays
+    QTest::keyClick(QApplication::focusWidget(),
+                    Qt::Key_Return); // Next is off while the card plays
     QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
     playCard();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -399,7 +410,8 @@ void FrmYomibanTest::versionDialogIsOneModelessInstance()
     QCOMPARE(dialog->findChild<QLabel*>("Label1")->text(), QStringLiteral("よみばん（日本語版）"));
     QCOMPARE(dialog->findChild<QLabel*>("Label4")->text(),
              QStringLiteral("　　　　 For Windows Var 1.00"));
-    QCOMPARE(dialog->findChild<QPushButton*>("cmdOk")->geometry(), rectFromTwips(1080, 1800, 2775, 495));
+    QCOMPARE(dialog->findChild<QPushButton*>("cmdOk")->geometry(),
+             rectFromTwips(1080, 1800, 2775, 495));
 
     action("mnuVar")->trigger();
     QCOMPARE(m_window->versionDialog(), dialog);
