@@ -3,7 +3,6 @@
 #include "utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -174,16 +173,18 @@ void readShiftJis(std::string_view bytes, LineSplitter& lines)
         throw DeckError("Shift_JIS の文字コード変換を使えません。");
     const std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
 
-    // Decoded a piece at a time, so that a large deck needs no second copy of itself.
-    std::array<char, 64 * 1024> buffer;
+    // Decoded a piece at a time, so that a large deck needs no second copy of
+    // itself; pieces much smaller than this make iconv redo work at each boundary.
+    constexpr std::size_t pieceSize = 256 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
-        char* out = buffer.data();
-        std::size_t outLeft = buffer.size();
+        char* out = buffer.get();
+        std::size_t outLeft = pieceSize;
         const std::size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
         const int error = errno;
-        lines.feed(std::string_view(buffer.data(), buffer.size() - outLeft));
+        lines.feed(std::string_view(buffer.get(), pieceSize - outLeft));
         if (status != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
         if (error != EILSEQ && error != EINVAL)

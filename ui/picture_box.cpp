@@ -30,6 +30,10 @@ void PictureBox::showFrame(const std::string& entry)
         m_picturePath = QString::fromStdString(entry);
         m_frameName = QFileInfo(m_picturePath).completeBaseName();
         m_picture.load(m_picturePath);
+        // Painting from 32-bit pixels takes about half the time of painting from a
+        // palette, scaled or not, for one more frame's worth of memory.
+        if (m_picture.format() == QImage::Format_Indexed8)
+            m_picture.convertTo(QImage::Format_RGB32);
     }
     repaint();
 }

@@ -172,9 +172,9 @@ TEST(DeckFile, WhatIsNoRegularFileIsAnErrorAndNeverBlocks)
 
 TEST(DeckFile, LongLinesAndLineEndsAcrossDecodedPiecesStayWhole)
 {
-    // Shift_JIS is decoded 64 KiB at a time: here the first piece ends between CR and LF.
+    // Shift_JIS is decoded 256 KiB at a time: here the first piece ends between CR and LF.
     TempFolder folder;
-    const std::string longLine(65535, 'a');
+    const std::string longLine(256 * 1024 - 1, 'a');
     TextList list;
     std::int16_t cursor = 0;
     readDeckLines(folder.write("long.krt", longLine + "\r\nb\r\n" + longLine + "\rc"), list,
