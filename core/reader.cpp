@@ -12,6 +12,12 @@ namespace yomiban {
 
 Reader::Reader(WindowOps& window) : m_window(window) {}
 
+void Reader::switchCommands(std::initializer_list<std::pair<Command, bool>> switches)
+{
+    for (const auto& [command, available] : switches)
+        m_window.setAvailable(command, available);
+}
+
 void Reader::showFixedPicture(std::string_view frameName)
 {
     m_window.showPicture(frameEntry(m_window.programFolder(), frameName));
@@ -40,14 +46,14 @@ void Reader::startUp()
 {
     m_window.stopTimer();
     m_window.setTimerInterval(typedInterval());
-    m_window.setAvailable(Command::Start, false);
-    m_window.setAvailable(Command::Next, false);
-    m_window.setAvailable(Command::Again, false);
-    m_window.setAvailable(Command::Test, true);
-    m_window.setAvailable(Command::Shuffle, false);
-    m_window.setAvailable(Command::Pause, false);
-    m_window.setAvailable(Command::Load, true);
-    m_window.setAvailable(Command::Reset, true);
+    switchCommands({{Command::Start, false},
+                    {Command::Next, false},
+                    {Command::Again, false},
+                    {Command::Test, true},
+                    {Command::Shuffle, false},
+                    {Command::Pause, false},
+                    {Command::Load, true},
+                    {Command::Reset, true}});
     m_frameIndex = 0;
     m_window.setSpeedText(std::to_string(m_window.sliderValue()));
     m_window.setTimerInterval(m_window.sliderValue());
@@ -85,8 +91,7 @@ void Reader::load()
 void Reader::shuffle()
 {
     shuffleDeck(m_lstKrt, m_lstShuffle, m_shuffleOrder, m_cardCount);
-    m_window.setAvailable(Command::Start, true);
-    m_window.setAvailable(Command::Test, false);
+    switchCommands({{Command::Start, true}, {Command::Test, false}});
 }
 
 void Reader::start()
@@ -116,19 +121,17 @@ void Reader::next()
     m_cardIndex = 0;
     showFixedPicture(frame::end);
     m_window.stopTimer();
-    m_window.setAvailable(Command::Next, false);
-    m_window.setAvailable(Command::Start, false);
+    switchCommands({{Command::Next, false}, {Command::Start, false}});
     if (m_testRun) {
         m_testRun = false;
-        m_window.setAvailable(Command::Shuffle, false);
-        m_window.setAvailable(Command::Reset, true);
+        switchCommands({{Command::Shuffle, false}, {Command::Reset, true}});
     } else {
         m_window.setAvailable(Command::Shuffle, true);
     }
-    m_window.setAvailable(Command::Test, true);
-    m_window.setAvailable(Command::Again, false);
-    m_window.setAvailable(Command::Load, true);
-    m_window.setAvailable(Command::Pause, false);
+    switchCommands({{Command::Test, true},
+                    {Command::Again, false},
+                    {Command::Load, true},
+                    {Command::Pause, false}});
 }
 
 void Reader::again()
@@ -160,9 +163,7 @@ void Reader::test()
     m_lineCursor = cursor;
     showChar();
     startFrameTimer();
-    m_window.setAvailable(Command::Shuffle, false);
-    m_window.setAvailable(Command::Reset, false);
-    m_window.setAvailable(Command::Test, false);
+    switchCommands({{Command::Shuffle, false}, {Command::Reset, false}, {Command::Test, false}});
     // Load would empty the frame list under the running timer.
     m_window.setAvailable(Command::Load, false);
 }
@@ -174,12 +175,12 @@ void Reader::reset()
     m_cardIndex = 0;
     showFixedPicture(frame::title);
     m_window.stopTimer();
-    m_window.setAvailable(Command::Next, false);
-    m_window.setAvailable(Command::Start, false);
-    m_window.setAvailable(Command::Again, false);
-    m_window.setAvailable(Command::Shuffle, true);
-    m_window.setAvailable(Command::Test, true);
-    m_window.setAvailable(Command::Pause, false);
+    switchCommands({{Command::Next, false},
+                    {Command::Start, false},
+                    {Command::Again, false},
+                    {Command::Shuffle, true},
+                    {Command::Test, true},
+                    {Command::Pause, false}});
     // Nothing plays after a reset, so another deck may be loaded.
     m_window.setAvailable(Command::Load, true);
     m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
@@ -207,11 +208,11 @@ void Reader::showChar()
     buildFrames(m_cardText, m_window.programFolder(), m_lstCard, m_txtCard);
     m_cardText.clear();
     startFrameTimer();
-    m_window.setAvailable(Command::Next, false);
-    m_window.setAvailable(Command::Start, false);
-    m_window.setAvailable(Command::Shuffle, false);
-    m_window.setAvailable(Command::Again, false);
-    m_window.setAvailable(Command::Pause, true);
+    switchCommands({{Command::Next, false},
+                    {Command::Start, false},
+                    {Command::Shuffle, false},
+                    {Command::Again, false},
+                    {Command::Pause, true}});
     m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
 }
 
@@ -233,8 +234,7 @@ void Reader::finishCard()
     m_window.setAvailable(Command::Next, true);
     m_lstCard.clear();
     m_txtCard.clear();
-    m_window.setAvailable(Command::Again, true);
-    m_window.setAvailable(Command::Pause, false);
+    switchCommands({{Command::Again, true}, {Command::Pause, false}});
     if (m_window.isChecked(CheckMark::Auto))
         next();
 }

@@ -4,8 +4,10 @@
 #include "window_ops.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace yomiban {
@@ -64,6 +66,8 @@ public:
     const std::string& txtCard() const { return m_txtCard; }
 
 private:
+    // Switches commands in the order given.
+    void switchCommands(std::initializer_list<std::pair<Command, bool>> switches);
     void showFixedPicture(std::string_view frameName);
     void setCount(std::int64_t count);
     // The interval for the typed speed, or the slider's when the text is no speed.
