@@ -6,7 +6,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yomiban"));
-    QApplication::setApplicationDisplayName(QStringLiteral("よみばん"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
 
     yomiban::FrmYomiban window;

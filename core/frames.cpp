@@ -83,7 +83,8 @@ void buildFrames(std::string_view card, const std::filesystem::path& programFold
     std::vector<std::string> morae = cutMorae(card);
 
     // Count-in (3 frames) and close (2 frames) always fit; each mora takes at most 2.
-    const std::size_t room = static_cast<std::size_t>(TextList::maxSize - lstCard.size() - 5) / 2;
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(0, TextList::maxSize - lstCard.size() - 5) / 2);
     if (morae.size() > room)
         morae.resize(room);
 

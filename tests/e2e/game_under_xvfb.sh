@@ -41,6 +41,8 @@ wait_for() {
 }
 
 wait_for 題 10
+title=$(xdotool getwindowname "$main_window")
+[ "$title" = "よみばん（日本語版） for Windows" ] || fail "the window is titled '$title'"
 
 # A slower speed, typed into the speed box, which has the focus at start-up.
 xdotool key ctrl+a

@@ -39,20 +39,20 @@ start_xvfb() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# Starts the program and finds its main window; sets X, Y, menu and the
-# picture box's place (box_left, box_top).
+# Starts the program and finds its main window; sets main_window, X, Y, menu
+# and the picture box's place (box_left, box_top).
 start_program() {
     "$1" >"$work/app.log" 2>&1 &
     app_pid=$!
-    local window=""
+    main_window=""
     for _ in $(seq 100); do
-        window=$(xdotool search --classname '^yomiban$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+        main_window=$(xdotool search --classname '^yomiban$' 2>/dev/null | head -1) && [ -n "$main_window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "the main window did not appear"
-    xdotool windowfocus "$window"
+    [ -n "$main_window" ] || fail "the main window did not appear"
+    xdotool windowfocus "$main_window"
     sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    eval "$(xdotool getwindowgeometry --shell "$main_window")"
     # The client area is 528 pixels high below the menu bar.
     menu=$((HEIGHT - 528))
     box_left=$((X + 8))
@@ -80,21 +80,33 @@ click() { # a client-area pixel position
     xdotool mousemove "$((X + $1))" "$((Y + menu + $2))" click 1
 }
 
+dialog_open() {
+    xdotool search --name '^かるたファイルの読み込み' >/dev/null 2>&1
+}
+
 # Opens ファイル → かるたファイルの読み込み and types `path` into the dialog.
 load_deck() {
     xdotool key alt+f
     sleep 0.3
     xdotool key l
-    sleep 1.5
+    for _ in $(seq 100); do
+        dialog_open && break
+        sleep 0.1
+    done
+    dialog_open || fail "the file dialog did not open"
+    sleep 0.5
     xdotool type --delay 20 "$1"
     sleep 0.3
     xdotool key Return
-    sleep 1
-    # The completer may take the first Return; a second one once the dialog is gone is harmless.
-    if xdotool search --name 'かるたファイルの読み込み' >/dev/null 2>&1; then
-        xdotool key Return
+    # The completer may take the first Return; press again while the dialog stays.
+    for _ in $(seq 3); do
         sleep 1
-    fi
+        dialog_open || return 0
+        xdotool key Return
+    done
+    sleep 1
+    dialog_open && fail "the file dialog did not take $1"
+    return 0
 }
 
 close_program() {
