@@ -5,6 +5,23 @@
 
 namespace yomiban {
 
+namespace {
+
+QString askForFile(QWidget* parent, const QString& title, const QString& folder,
+                   const QString& filter)
+{
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Only a file that exists can be chosen.
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 std::optional<QString> Dialogs::s_nextFileName;
 bool Dialogs::s_answerMessages = false;
 QStringList Dialogs::s_messages;
@@ -33,7 +50,7 @@ std::optional<QString> Dialogs::openFileName(QWidget* parent, const QString& tit
     if (s_nextFileName)
         fileName = *std::exchange(s_nextFileName, std::nullopt);
     else
-        fileName = QFileDialog::getOpenFileName(parent, title, folder, filter);
+        fileName = askForFile(parent, title, folder, filter);
     if (fileName.isEmpty())
         return std::nullopt;
     return fileName;

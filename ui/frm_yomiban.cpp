@@ -282,7 +282,7 @@ void FrmYomiban::setupMenus()
 
 void FrmYomiban::setupTabOrder()
 {
-    const QWidget* order[] = {
+    QWidget* const order[] = {
         m_commands[slot(Command::Start)].button,
         m_speed,
         m_slider,
@@ -293,7 +293,7 @@ void FrmYomiban::setupTabOrder()
         m_commands[slot(Command::Again)].button,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void FrmYomiban::choosePreset(QAction* chosen, QAction* other, const SizePreset& preset)
