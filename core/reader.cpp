@@ -109,7 +109,7 @@ void Reader::next()
 {
     const auto count = parseWholeNumber(m_window.countText());
     // An emptied or edited box, or a count at or below 0, ends the game.
-    if (count && *count - 1 > 0) {
+    if (count && *count > 1) {
         setCount(*count - 1);
         if (m_cardIndex < TextList::maxSize)
             ++m_cardIndex;
