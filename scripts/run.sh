@@ -9,4 +9,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Start it from a desktop session, or over ssh with X forwarding (ssh -X)." >&2
     exit 1
 fi
+if [ -z "${WAYLAND_DISPLAY:-}" ] && ! timeout 10 xdpyinfo >/dev/null 2>&1; then
+    echo "よみばん cannot reach the display $DISPLAY. Is the desktop session still running?" >&2
+    exit 1
+fi
 exec build/default/app/yomiban "$@"
