@@ -63,18 +63,20 @@ void Reader::startUp()
 
 void Reader::load()
 {
-    const auto file = m_window.askDeckFile();
-    if (!file)
-        return;
+    if (const auto file = m_window.askDeckFile())
+        loadFile(*file);
+}
 
+void Reader::loadFile(const std::filesystem::path& file)
+{
     // Read into a fresh list, so that a file that cannot be read loses nothing.
     TextList deck;
     std::int16_t cursor = 0;
     try {
-        readDeckLines(*file, deck, cursor);
+        readDeckLines(file, deck, cursor);
     } catch (const DeckError& error) {
         m_window.showMessage(std::string(loadFailedMessage) + "\n" +
-                             utf8FromPath(file->filename()) + "\n" + error.what());
+                             utf8FromPath(file.filename()) + "\n" + error.what());
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "window_ops.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
 
     void startUp();
     void load();
+    // Load without the file dialog: reads `file` as Load reads the file the user
+    // chose. Used for a deck named on the command line.
+    void loadFile(const std::filesystem::path& file);
     void shuffle();
     void start();
     void next();
