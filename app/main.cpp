@@ -1,4 +1,5 @@
 #include "frm_yomiban.h"
+#include "translations.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yomiban"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    yomiban::installJapaneseTranslations(app);
 
     yomiban::FrmYomiban window;
     window.show();

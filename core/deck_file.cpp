@@ -218,11 +218,40 @@ FileBytes readWholeFile(const std::filesystem::path& file)
     const std::streamoff size = stream.tellg();
     if (size < 0 || !stream.seekg(0))
         throw DeckError("ファイルを読めません。");
+    if (static_cast<std::uintmax_t>(size) > maxDeckFileBytes)
+        throw DeckError("ファイルが大きすぎます（32 MiB まで）。");
     FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)),
                     static_cast<std::size_t>(size)};
     if (!stream.read(bytes.data.get(), size))
         throw DeckError("ファイルを読めません。");
     return bytes;
+}
+
+// Shift_JIS text read as UTF-8 now and then forms a valid multi-byte sequence by
+// chance, but far more often does not; a UTF-8 file with a few damaged bytes is
+// the other way round. Three valid sequences per invalid byte tells them apart.
+bool isDamagedUtf8(std::string_view bytes)
+{
+    std::size_t valid = 0;
+    std::size_t invalid = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = utf8CharLength(bytes, pos);
+        if (length == 0) {
+            ++invalid;
+            ++pos;
+            // Plainly Shift_JIS: no need to scan the rest of a large deck.
+            if (invalid >= 64 && valid < invalid)
+                return false;
+        } else {
+            ++valid;
+            pos += length;
+        }
+    }
+    return invalid > 0 && valid >= 3 * invalid;
 }
 
 } // namespace
@@ -252,7 +281,7 @@ void readDeckLines(const std::filesystem::path& file, TextList& target, std::int
         const bool hasNonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0x80;
         });
-        if (hasNonAscii && isValidUtf8(bytes))
+        if (hasNonAscii && (isValidUtf8(bytes) || isDamagedUtf8(bytes)))
             readUtf8(bytes, lines);
         else
             readShiftJis(bytes, lines);

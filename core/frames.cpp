@@ -20,30 +20,45 @@ bool isSmallKana(std::string_view character)
 
 } // namespace
 
-std::vector<std::string> cutMorae(std::string_view card)
+std::vector<std::string> cutMorae(std::string_view card, std::size_t maxMorae)
 {
     std::vector<std::string> morae;
     for (std::size_t pos = 0; pos < card.size();) {
         // A byte that starts no valid character stands alone rather than being lost.
         const std::size_t length = std::max<std::size_t>(1, utf8CharLength(card, pos));
         const std::string_view character = card.substr(pos, length);
-        if (!morae.empty() && isSmallKana(character))
+        if (!morae.empty() && isSmallKana(character)) {
             morae.back() += character;
-        else
+        } else {
+            if (morae.size() == maxMorae)
+                break;
             morae.emplace_back(character);
+        }
         pos += length;
     }
     return morae;
 }
 
+namespace {
+
+bool isForbiddenInFileName(char32_t c)
+{
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool bidiControl = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return control || bidiControl || c == '/' || c == '\\' || c == ':';
+}
+
+} // namespace
+
 bool isSafeFrameName(std::string_view frameName)
 {
-    if (!isValidUtf8(frameName))
-        return false;
-    return std::none_of(frameName.begin(), frameName.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':';
-    });
+    for (std::size_t pos = 0; pos < frameName.size();) {
+        const std::size_t length = utf8CharLength(frameName, pos);
+        if (length == 0 || isForbiddenInFileName(codePointAt(frameName, pos, length)))
+            return false;
+        pos += length;
+    }
+    return true;
 }
 
 std::filesystem::path picturePath(const std::filesystem::path& programFolder,
@@ -80,13 +95,10 @@ std::string frameEntry(const std::filesystem::path& programFolder, std::string_v
 void buildFrames(std::string_view card, const std::filesystem::path& programFolder,
                  TextList& lstCard, std::string& txtCard)
 {
-    std::vector<std::string> morae = cutMorae(card);
-
     // Count-in (3 frames) and close (2 frames) always fit; each mora takes at most 2.
     const std::size_t room =
         static_cast<std::size_t>(std::max(0, TextList::maxSize - lstCard.size() - 5) / 2);
-    if (morae.size() > room)
-        morae.resize(room);
+    const std::vector<std::string> morae = cutMorae(card, room);
 
     const auto add = [&](std::string_view name) {
         lstCard.append(frameEntry(programFolder, name));

@@ -3,6 +3,7 @@
 #include "text_list.h"
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,14 @@ inline constexpr std::string_view next = "次";
 } // namespace frame
 
 // Cuts a card into morae: every character starts a new mora, except that the
-// small kana ゃゅょぁぃぅぇぉ join the mora before them.
-std::vector<std::string> cutMorae(std::string_view card);
+// small kana ゃゅょぁぃぅぇぉ join the mora before them. Stops after
+// `maxMorae`, so that a huge card costs no more than the part of it that is shown.
+std::vector<std::string> cutMorae(std::string_view card,
+                                  std::size_t maxMorae = std::numeric_limits<std::size_t>::max());
 
 // A frame name can become a file name only if it cannot reach outside the
-// picture folder: no separators, no drive colon, no control characters.
+// picture folder and shows as what it is: no separators, no drive colon, no
+// control characters (C0, DEL, C1) and no bidirectional overrides or isolates.
 bool isSafeFrameName(std::string_view frameName);
 
 // programFolder/50/<frameName>.bmp. Throws std::invalid_argument for a name

@@ -6,7 +6,9 @@
 #include "shuffle.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace yomiban {
 
@@ -31,8 +33,9 @@ void Reader::setCount(std::int64_t count)
 int Reader::typedInterval() const
 {
     const auto speed = parseDecimal(m_window.speedText());
+    // 3000.7 is a speed of 3000, not an interval of 3001.
     if (speed && std::floor(*speed) >= minimumSpeed && std::floor(*speed) <= maximumSpeed)
-        return static_cast<int>(roundHalfEven(*speed));
+        return static_cast<int>(std::min<std::int64_t>(roundHalfEven(*speed), maximumSpeed));
     return m_window.sliderValue();
 }
 
@@ -75,8 +78,10 @@ void Reader::loadFile(const std::filesystem::path& file)
     try {
         readDeckLines(file, deck, cursor);
     } catch (const DeckError& error) {
-        m_window.showMessage(std::string(loadFailedMessage) + "\n" +
-                             utf8FromPath(file.filename()) + "\n" + error.what());
+        showLoadFailure(utf8FromPath(file.filename()) + "\n" + error.what());
+        return;
+    } catch (const std::bad_alloc&) {
+        showLoadFailure(utf8FromPath(file.filename()) + "\n" + std::string(outOfMemoryReason));
         return;
     }
 
@@ -85,9 +90,15 @@ void Reader::loadFile(const std::filesystem::path& file)
     m_lstShuffle.clear();
     m_txtCard.clear();
     m_lineCursor = cursor;
-    m_window.setAvailable(Command::Shuffle, true);
+    // The reading order went with the old deck: the new one needs a shuffle first.
+    switchCommands({{Command::Shuffle, true}, {Command::Start, false}});
     setCount(m_lstKrt.size());
     m_cardCount = m_lstKrt.size();
+}
+
+void Reader::showLoadFailure(const std::string& detail)
+{
+    m_window.showMessage(std::string(loadFailedMessage) + "\n" + detail);
 }
 
 void Reader::shuffle()
@@ -102,8 +113,11 @@ void Reader::start()
     setCount(m_lstKrt.size());
     if (!checkAndApplySpeed())
         return;
+    auto card = buildCard();
+    if (!card)
+        return;
     showFixedPicture(frame::start);
-    showChar();
+    playCard(std::move(*card));
     m_window.setAvailable(Command::Load, false);
 }
 
@@ -147,23 +161,34 @@ void Reader::test()
         return;
 
     // The test card goes into the reading order at the line cursor; read it
-    // aside first so that a missing test deck changes nothing.
+    // aside first so that a missing test deck changes nothing. The cursor
+    // never points past the reading order, so a test after the largest deck
+    // still has room.
     const std::filesystem::path testDeck =
         m_window.programFolder() / pathFromUtf8(pictureFolderName) / pathFromUtf8(testDeckName);
-    TextList order = m_lstShuffle;
-    std::int16_t cursor = m_lineCursor;
+    std::int16_t cursor = std::min(m_lineCursor, m_lstShuffle.size());
+    std::optional<TextList> order;
+    std::optional<CardFrames> card;
     try {
-        readDeckLines(testDeck, order, cursor);
+        order = m_lstShuffle;
+        readDeckLines(testDeck, *order, cursor);
+        card = buildCard(order->at(m_cardIndex));
     } catch (const DeckError&) {
         m_window.showMessage(std::string(testDeckFailedMessage) + "\n" + utf8FromPath(testDeck));
         return;
+    } catch (const std::bad_alloc&) {
+        m_window.showMessage(std::string(testDeckFailedMessage) + "\n" +
+                             std::string(outOfMemoryReason));
+        return;
     }
+    if (!card)
+        return;
 
     m_window.setCountText("1");
     m_testRun = true;
-    m_lstShuffle = std::move(order);
+    m_lstShuffle = std::move(*order);
     m_lineCursor = cursor;
-    showChar();
+    playCard(std::move(*card));
     startFrameTimer();
     switchCommands({{Command::Shuffle, false}, {Command::Reset, false}, {Command::Test, false}});
     // Load would empty the frame list under the running timer.
@@ -204,11 +229,27 @@ void Reader::close()
     m_window.endProgram();
 }
 
-void Reader::showChar()
+std::optional<Reader::CardFrames> Reader::buildCard(const std::string& cardText)
 {
-    m_cardText = m_lstShuffle.at(m_cardIndex);
-    buildFrames(m_cardText, m_window.programFolder(), m_lstCard, m_txtCard);
-    m_cardText.clear();
+    try {
+        CardFrames card;
+        buildFrames(cardText, m_window.programFolder(), card.frames, card.morae);
+        return card;
+    } catch (const std::bad_alloc&) {
+        showLoadFailure(std::string(outOfMemoryReason));
+        return std::nullopt;
+    }
+}
+
+std::optional<Reader::CardFrames> Reader::buildCard()
+{
+    return buildCard(m_lstShuffle.at(m_cardIndex));
+}
+
+void Reader::playCard(CardFrames card)
+{
+    m_lstCard = std::move(card.frames);
+    m_txtCard = std::move(card.morae);
     startFrameTimer();
     switchCommands({{Command::Next, false},
                     {Command::Start, false},
@@ -216,6 +257,12 @@ void Reader::showChar()
                     {Command::Again, false},
                     {Command::Pause, true}});
     m_window.setCaption(Caption::PauseItem, std::string(pauseCaption));
+}
+
+void Reader::showChar()
+{
+    if (auto card = buildCard())
+        playCard(std::move(*card));
 }
 
 void Reader::frameTick()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@ inline constexpr std::string_view speedMessage = "数値を入力して下さい
 inline constexpr std::string_view loadFailedMessage = "かるたファイルを読み込めませんでした。";
 inline constexpr std::string_view testDeckFailedMessage =
     "テスト用のかるたファイルを読み込めませんでした。";
+inline constexpr std::string_view outOfMemoryReason = "メモリが足りません。";
 inline constexpr std::string_view pauseCaption = "中断(&P)";
 inline constexpr std::string_view resumeCaption = "再開(&P)";
 inline constexpr std::string_view nextCaption = "次の札";
@@ -70,6 +72,19 @@ public:
     const std::string& txtCard() const { return m_txtCard; }
 
 private:
+    // A card's frame list and mora buffer, built before anything of the game
+    // changes, so that a card that cannot be built leaves everything as it was.
+    struct CardFrames
+    {
+        TextList frames;
+        std::string morae;
+    };
+
+    // Nothing, after the load-failure message, when the memory runs out.
+    std::optional<CardFrames> buildCard(const std::string& cardText);
+    std::optional<CardFrames> buildCard();
+    void playCard(CardFrames card);
+    void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.
     void switchCommands(std::initializer_list<std::pair<Command, bool>> switches);
     void showFixedPicture(std::string_view frameName);

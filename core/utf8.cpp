@@ -49,6 +49,18 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t length)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    if (length <= 1)
+        return byte(0);
+    static constexpr unsigned char leadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t codePoint = byte(0) & leadMask[length];
+    for (std::size_t i = 1; i < length; ++i)
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    return codePoint;
+}
+
 std::filesystem::path pathFromUtf8(std::string_view text)
 {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));

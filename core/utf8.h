@@ -13,6 +13,9 @@ std::size_t utf8CharLength(std::string_view text, std::size_t pos);
 
 bool isValidUtf8(std::string_view text);
 
+// The code point of the valid character of `length` bytes at `pos`.
+char32_t codePointAt(std::string_view text, std::size_t pos, std::size_t length);
+
 // Paths cross the core as UTF-8 text; these keep the conversion right on
 // platforms whose narrow strings are not UTF-8.
 std::filesystem::path pathFromUtf8(std::string_view text);

@@ -6,14 +6,17 @@ namespace yomiban {
 
 namespace {
 
+// Japanese gothic faces that have a true bold weight come first: a bold drawn
+// by thickening a regular face blurs the 48-point count and the captions. The
+// pictures are drawn from Noto Sans CJK JP Bold as well.
 QFont japaneseGothic()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
+                      QStringLiteral("Yu Gothic"), QStringLiteral("Meiryo"),
+                      QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                       QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"),
-                      QStringLiteral("TakaoPGothic"), QStringLiteral("Yu Gothic"),
-                      QStringLiteral("Meiryo")});
+                      QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

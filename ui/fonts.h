@@ -4,12 +4,12 @@
 
 namespace yomiban {
 
-// The window's bold Japanese gothic at `points`: "ＭＳ Ｐゴシック" where it is
-// installed, else IPAPGothic (metric-compatible), else any Japanese gothic face.
+// The window's bold Japanese gothic at `points`: a face with a true bold
+// weight (Noto Sans CJK JP where installed), else any Japanese gothic face.
 QFont gothicFont(qreal points);
 
 // The same face, regular, at the desktop's size: menus and dialogs, so that the
-// window needs no second Japanese font.
+// window needs no further Japanese font.
 QFont uiFont();
 
 } // namespace yomiban

@@ -28,6 +28,10 @@ FrmVar::FrmVar(QWidget* parent)
     setWindowTitle(QStringLiteral("バージョン情報"));
     setWindowIcon(programIcon());
     setModal(false);
+    // Qt leaves tool windows out when it decides whether the last window has
+    // closed; this one counts, so that it outlives the main window until the
+    // user closes it too.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setFixedSize(sizeFromTwips(4680, 2535));
 
     auto* icon = addLabel(this, "Image1", rectFromTwips(240, 360, 480, 480), {});

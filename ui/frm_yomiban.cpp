@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -78,6 +79,8 @@ FrmYomiban::FrmYomiban(std::filesystem::path programFolder, QWidget* parent)
     setupControls();
     setupMenus();
     setupTabOrder();
+    for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
+        fitCaption(button);
     resize(sizeFromTwips(9825, 7920) + QSize(0, menuBar()->sizeHint().height()));
 
     m_reader.startUp();
@@ -99,8 +102,22 @@ QPushButton* FrmYomiban::addButton(const char* name, const QString& caption, qre
     auto* button = new QPushButton(caption, centralWidget());
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(gothicFont(points));
-    connect(button, &QPushButton::clicked, this, [this, command] { (m_reader.*command)(); });
+    connect(button, &QPushButton::clicked, this, [this, command] { runEvent(command); });
     return button;
+}
+
+void FrmYomiban::fitCaption(QPushButton* button)
+{
+    // Four full-width kana at 24 points are as wide as the button: set them a
+    // little closer, as Japanese typesetting does, rather than smaller.
+    constexpr int bevel = 8;
+    const int room = button->width() - bevel;
+    const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
+    if (needed <= room)
+        return;
+    QFont font = button->font();
+    font.setLetterSpacing(QFont::PercentageSpacing, std::max(85.0, 100.0 * room / needed));
+    button->setFont(font);
 }
 
 void FrmYomiban::setupControls()
@@ -127,6 +144,7 @@ void FrmYomiban::setupControls()
     m_count->setFont(gothicFont(48));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setGeometry(rectFromTwips(8040, 120, 1695, 1050));
+    m_count->setDesignPointSize(48);
 
     m_speedLabel = new QLabel(QStringLiteral("読み上げ速度"), client);
     m_speedLabel->setObjectName(QStringLiteral("Label1"));
@@ -150,6 +168,10 @@ void FrmYomiban::setupControls()
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     m_slider->setGeometry(rectFromTwips(7800, 2520, 1935, 375));
+    // In the tab chain, so that the pace can be set from the keyboard; the
+    // arrow keys move the thumb their own way (a scroll bar turns them round).
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    m_slider->setInvertedControls(false);
     connect(m_slider, &QScrollBar::valueChanged, this, [this] { m_reader.sliderChange(); });
 
     const struct
@@ -178,7 +200,7 @@ void FrmYomiban::setupControls()
     m_timer->setObjectName(QStringLiteral("TimerA"));
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(defaultSpeed);
-    connect(m_timer, &QTimer::timeout, this, [this] { m_reader.frameTick(); });
+    connect(m_timer, &QTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
 
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
@@ -186,7 +208,7 @@ void FrmYomiban::setupControls()
         auto* enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, this, [this] {
             if (m_commands[slot(Command::Next)].button->isEnabled())
-                m_reader.next();
+                runEvent(&Reader::next);
         });
     }
 }
@@ -197,7 +219,7 @@ QAction* FrmYomiban::addAction(QMenu* menu, const char* name, const QString& cap
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     if (command)
-        connect(action, &QAction::triggered, this, [this, command] { (m_reader.*command)(); });
+        connect(action, &QAction::triggered, this, [this, command] { runEvent(command); });
     return action;
 }
 
@@ -233,7 +255,7 @@ void FrmYomiban::setupMenus()
     m_auto->setCheckable(true);
     connect(m_auto, &QAction::triggered, this, [this, undoOwnToggle] {
         undoOwnToggle(m_auto);
-        m_reader.toggleAuto();
+        runEvent(&Reader::toggleAuto);
     });
     QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"), nullptr);
@@ -294,6 +316,28 @@ void FrmYomiban::setupTabOrder()
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void FrmYomiban::runEvent(void (Reader::*event)())
+{
+    QWidget* const focusBefore = focusWidget();
+    (m_reader.*event)();
+    keepFocusOutOfValueBoxes(focusBefore);
+}
+
+void FrmYomiban::keepFocusOutOfValueBoxes(QWidget* focusBefore)
+{
+    QWidget* const focus = focusWidget();
+    if (focus == focusBefore)
+        return;
+    const bool valueBox = qobject_cast<QLineEdit*>(focus) || qobject_cast<QScrollBar*>(focus);
+    if (focus && !valueBox)
+        return;
+    QPushButton* const next = m_commands[slot(Command::Next)].button;
+    if (next->isEnabled())
+        next->setFocus(Qt::OtherFocusReason);
+    else
+        m_image->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmYomiban::choosePreset(QAction* chosen, QAction* other, const SizePreset& preset)

@@ -75,10 +75,17 @@ private:
     void setupControls();
     void setupMenus();
     void setupTabOrder();
+    void fitCaption(QPushButton* button);
     QPushButton* addButton(const char* name, const QString& caption, qreal points,
                            void (Reader::*command)());
     QAction* addAction(QMenu* menu, const char* name, const QString& caption,
                        void (Reader::*command)());
+    // Runs one of the reader's events. A command that switches off the focused
+    // button makes Qt pass the focus along the tab chain, possibly into the count
+    // or the speed box, where the next stray key would change the game; such a
+    // focus goes to 次の札 when it is available, else to the picture box.
+    void runEvent(void (Reader::*event)());
+    void keepFocusOutOfValueBoxes(QWidget* focusBefore);
     void choosePreset(QAction* chosen, QAction* other, const SizePreset& preset);
     void setOuterSize(const QSize& size);
     void showVersionDialog();

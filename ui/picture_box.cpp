@@ -16,6 +16,9 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
     setLineWidth(1);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // It takes the focus that a command moves away from a switched-off button;
+    // keys pressed here do nothing but the window's shortcuts. Not in the tab chain.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void PictureBox::showFrame(const std::string& entry)

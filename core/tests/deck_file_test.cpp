@@ -181,3 +181,94 @@ TEST(DeckFile, LongLinesAndLineEndsAcrossDecodedPiecesStayWhole)
                   cursor);
     EXPECT_EQ(list.entries(), (std::vector<std::string>{longLine, "b", longLine, "c"}));
 }
+
+TEST(DeckFile, AFileLargerThanAnyDeckIsRefusedUnread)
+{
+    TempFolder folder;
+    const auto file = folder.write("huge.krt", "");
+    std::filesystem::resize_file(file, yomiban::maxDeckFileBytes + 1);
+    TextList list;
+    std::int16_t cursor = 0;
+    try {
+        readDeckLines(file, list, cursor);
+        FAIL() << "no DeckError";
+    } catch (const DeckError& error) {
+        EXPECT_NE(std::string(error.what()).find("大きすぎます"), std::string::npos);
+    }
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(cursor, 0);
+}
+
+TEST(DeckFile, AUtf8DeckWithDamagedBytesIsRefusedAtItsFirstDamagedLine)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int badLine;
+        std::vector<std::string> cardsBefore;
+    } cases[] = {
+        {"one byte lost in a character",
+         "あいう\r\nかきく\r\nさ\x81\x97し\r\nすせそ\r\n",
+         3,
+         {"あいう", "かきく"}},
+        {"a stray Latin-1 byte", "はるがきた\nなつ\xE9\n", 2, {"はるがきた"}},
+        {"damage on the first line", "\xE3\x81たなばた\nおりひめ\nひこぼし\n", 1, {}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        TextList list;
+        std::int16_t cursor = 0;
+        try {
+            readDeckLines(folder.write("damaged.krt", c.bytes), list, cursor);
+            ADD_FAILURE() << c.name << ": read as " << list.at(0);
+        } catch (const DeckError& error) {
+            EXPECT_EQ(error.line(), c.badLine) << c.name;
+            EXPECT_NE(std::string(error.what()).find("UTF-8"), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(list.entries(), c.cardsBefore) << c.name;
+    }
+}
+
+TEST(DeckFile, ShiftJisFullOfKanjiAndHalfWidthKatakanaStaysShiftJis)
+{
+    // Every kanji of the fully assigned rows of JIS level 1 and 2, twenty to a
+    // line, then half-width katakana: byte pairs that now and then happen to be
+    // valid UTF-8.
+    std::string bytes;
+    int characters = 0;
+    int lines = 0;
+    const auto addLeads = [&](int first, int last) {
+        for (int lead = first; lead <= last; ++lead) {
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                bytes += static_cast<char>(lead);
+                bytes += static_cast<char>(trail);
+                if (++characters % 20 == 0) {
+                    bytes += "\r\n";
+                    ++lines;
+                }
+            }
+        }
+    };
+    addLeads(0x89, 0x97);
+    addLeads(0x99, 0x9F);
+    addLeads(0xE0, 0xE9);
+    bytes += "\r\n";
+    ++lines;
+    for (int repeat = 0; repeat < 50; ++repeat) {
+        for (int kana = 0xA1; kana <= 0xDF; ++kana)
+            bytes += static_cast<char>(kana);
+        bytes += "\r\n";
+        ++lines;
+    }
+
+    TempFolder folder;
+    TextList list;
+    std::int16_t cursor = 0;
+    ASSERT_NO_THROW(readDeckLines(folder.write("kanji.krt", bytes), list, cursor));
+    EXPECT_EQ(list.size(), lines);
+    EXPECT_EQ(list.at(0).substr(0, 3), "院");
+    EXPECT_EQ(list.at(lines - 1).substr(0, 3), "｡");
+}

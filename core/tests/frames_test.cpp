@@ -93,10 +93,26 @@ TEST(BuildFrames, AVeryLongCardStillFitsAndEndsWithNext)
     EXPECT_EQ(frameNames(lstCard).back(), "次");
 }
 
+TEST(BuildFrames, AHugeCardIsCutBeforeItsMoraeAreBuilt)
+{
+    // 3.5 million morae: cut first, the card costs what its 16381 shown morae cost.
+    const std::string card(10 * 1024 * 1024, 'a');
+    TextList lstCard;
+    std::string txtCard;
+    buildFrames(card, programFolder, lstCard, txtCard);
+    EXPECT_EQ(lstCard.size(), 5 + 2 * 16381);
+    EXPECT_EQ(txtCard.size(), 3 * 16381u);
+    EXPECT_EQ(cutMorae(card, 3), (Strings{"a", "a", "a"}));
+    EXPECT_EQ(cutMorae("きゃきゅ", 1), Strings{"きゃ"}); // small kana still join the last mora
+}
+
 TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
 {
-    const Strings unsafeNames = {"a/b",  "..\\x", "C:", "\t", "\x7F", std::string("a\0b", 3),
-                                 "\xC3("};
+    const Strings unsafeNames = {
+        "a/b", "..\\x", "C:", "\t", "\x7F", std::string("a\0b", 3), "\xC3(",
+        // C1 controls, and the bidirectional overrides and isolates that would
+        // make a file name read as something else.
+        "\u0080", "\u0085", "\u009F", "a\u202Eb", "\u202A", "\u2066", "\u2069"};
     for (const std::string& name : unsafeNames) {
         EXPECT_FALSE(isSafeFrameName(name)) << name;
         EXPECT_THROW(picturePath(programFolder, name), std::invalid_argument) << name;
@@ -107,7 +123,7 @@ TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
 
     const std::filesystem::path pictures = programFolder / "50";
     for (const std::string card :
-         {"../../etc/passwd", "..\\..\\x", "/abs", "C:x", "..", ".", "a\tb"}) {
+         {"../../etc/passwd", "..\\..\\x", "/abs", "C:x", "..", ".", "a\tb", "あ\u0085い"}) {
         TextList lstCard;
         std::string txtCard;
         buildFrames(card, programFolder, lstCard, txtCard);

@@ -355,6 +355,57 @@ TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
     EXPECT_EQ(reader.cardCount(), 1);
 }
 
+TEST_F(ReaderTest, ALoadedDeckMustBeShuffledBeforeItCanStart)
+{
+    // Load, Shuffle, Load: the new deck has no reading order yet, so Start
+    // would read empty cards to the end.
+    loadDeck(threeCards);
+    reader.shuffle();
+    loadDeck("\x82\xA0\r\n", "one.krt");
+    EXPECT_FALSE(window.isAvailable(Command::Start));
+    EXPECT_TRUE(window.isAvailable(Command::Shuffle));
+
+    // The same after Reset and Shuffle.
+    reader.reset();
+    reader.shuffle();
+    loadDeck(threeCards);
+    EXPECT_FALSE(window.isAvailable(Command::Start));
+
+    // A cancelled or failed Load changes nothing.
+    reader.shuffle();
+    window.nextDeckFile.reset();
+    reader.load();
+    loadDeck("\x82\x20", "broken.krt");
+    EXPECT_TRUE(window.isAvailable(Command::Start));
+    reader.start();
+    window.playToEnd();
+    EXPECT_EQ(moraeOfLastCard().size(), reader.lstShuffle().at(0) == "あ" ? 1u : 2u);
+}
+
+TEST_F(ReaderTest, TestReadsTheTestCardAfterTheLargestDeck)
+{
+    std::string full;
+    for (int i = 0; i < TextList::maxSize; ++i)
+        full += "\x82\xA0\r\n";
+    loadDeck(full);
+    EXPECT_EQ(window.count, "32767");
+    reader.test();
+    EXPECT_TRUE(window.messages.empty());
+    window.playToEnd();
+    EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
+}
+
+TEST_F(ReaderTest, TheIntervalNeverPassesTheSlowestSpeed)
+{
+    loadDeck(threeCards);
+    reader.shuffle();
+    window.setSliderValue(3000);
+    window.speed = "3000.7";
+    reader.start();
+    EXPECT_TRUE(window.running);
+    EXPECT_EQ(window.interval, 3000);
+}
+
 TEST_F(ReaderTest, TheGameEndsOnceTheCountReachesZeroOrIsNoNumber)
 {
     struct CountCase

@@ -51,8 +51,11 @@ load_deck "$work/deck.krt"
 
 click 584 396 # 札をきる
 sleep 0.3
-xdotool key F1 # 開始
+click 584 236 # 開始, with the mouse: the button switches off under the pointer
 wait_for 始 3
+# A stray key must not reach the count or the speed box: "1" in the count would
+# end this two-card game after its first card.
+xdotool type "1"
 seen=""
 wait_for 次 15
 first=$(printf '%s' "$seen" | grep -o '[あい]' | head -1 || true)

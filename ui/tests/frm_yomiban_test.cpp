@@ -1,10 +1,13 @@
 #include "dialogs.h"
+#include "fonts.h"
 #include "frm_var.h"
 #include "frm_yomiban.h"
 #include "picture_box.h"
+#include "translations.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -13,9 +16,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace yomiban;
 
@@ -38,6 +44,7 @@ class FrmYomibanTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -55,6 +62,13 @@ private slots:
     void versionDialogIsOneModelessInstance();
     void closeEndsBothWindows();
     void shippedDecksPlayWithTheirPictures();
+    void noCommandLeavesTheFocusInAValueBox_data();
+    void noCommandLeavesTheFocusInAValueBox();
+    void tabReachesEveryAvailableControlInOrder();
+    void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
+    void countShowsThreeDigitsWholeAtBothPresets();
+    void captionsUseATrueBoldFaceAndFitTheirButtons();
+    void standardDialogsSpeakJapanese();
 
 private:
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
@@ -70,6 +84,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<FrmYomiban> m_window;
 };
+
+void FrmYomibanTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void FrmYomibanTest::init()
 {
@@ -482,6 +501,175 @@ void FrmYomibanTest::shippedDecksPlayWithTheirPictures()
         playOneCard(window.findChild<QPushButton*>("cmdStart"));
     }
     QVERIFY2(withoutPicture.isEmpty(), qPrintable(withoutPicture.join(' ')));
+}
+
+void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("autoNext");
+    QTest::addColumn<QString>("focusAfter");
+    QTest::newRow("開始") << "cmdStart" << false << "Image1";
+    QTest::newRow("テスト") << "cmdTest" << false << "Image1";
+    QTest::newRow("次の札") << "cmdNext" << false << "Image1";
+    // With Auto, Next runs from the tick that ends a card.
+    QTest::newRow("次の札, auto") << "cmdNext" << true << "Image1";
+}
+
+void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, autoNext);
+    QFETCH(QString, focusAfter);
+    auto* count = widget<QLineEdit>("txtCount");
+    auto* speed = widget<QLineEdit>("Text1");
+    if (button != "cmdTest") {
+        loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA0\r\n");
+        QTest::mouseClick(widget("cmdShuffle"), Qt::LeftButton);
+    }
+    speed->setText("5");
+    if (button == "cmdNext") {
+        QTest::mouseClick(widget("cmdStart"), Qt::LeftButton);
+        playCard();
+        if (autoNext)
+            action("mnuAuto")->trigger();
+    }
+    const QString countBefore = count->text();
+    QTest::mouseClick(widget(button.toLatin1().constData()), Qt::LeftButton);
+    if (autoNext) // the tick that ends each card runs Next
+        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(), QStringLiteral("終"), 5000);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), focusAfter);
+    QTest::keyClicks(focus, "1");
+    QCOMPARE(speed->text(), QStringLiteral("5"));
+    if (!autoNext)
+        QCOMPARE(count->text(), button == "cmdNext" ? QString::number(countBefore.toInt() - 1)
+                                                    : (button == "cmdTest" ? "1" : "3"));
+    else
+        QCOMPARE(count->text(), QStringLiteral("0"));
+
+    // Once the card is over, the focus may go to 次の札.
+    if (!autoNext && button != "cmdTest") {
+        playCard();
+        QTest::mouseClick(widget("cmdNext"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Image1"));
+    }
+}
+
+void FrmYomibanTest::tabReachesEveryAvailableControlInOrder()
+{
+    const auto chainFrom = [this](const char* first, int steps) {
+        widget(first)->setFocus();
+        QStringList chain{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        return chain;
+    };
+    // At start-up Start, Next, Shuffle and Again are off and skipped.
+    QCOMPARE(chainFrom("Text1", 4),
+             QStringList({"Text1", "HScroll1", "txtCount", "cmdTest", "Text1"}));
+
+    for (Command command : {Command::Start, Command::Next, Command::Again, Command::Shuffle})
+        m_window->setAvailable(command, true);
+    QCOMPARE(chainFrom("cmdStart", 8),
+             QStringList({"cmdStart", "Text1", "HScroll1", "cmdNext", "cmdShuffle", "txtCount",
+                          "cmdTest", "cmdAgain", "cmdStart"}));
+
+    // The slider takes the arrow keys once it has the focus.
+    widget("HScroll1")->setFocus();
+    QTest::keyClick(widget("HScroll1"), Qt::Key_Right);
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("501"));
+}
+
+void FrmYomibanTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager()
+{
+    action("mnuVar")->trigger();
+    FrmVar* dialog = m_window->versionDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    // Qt decides that the last window has closed only inside its event loop.
+    // The close requests are what the window manager sends for a close box.
+    bool dialogOpenAfterMainClosed = false;
+    bool dialogClosed = false;
+    QTimer::singleShot(0, m_window.get(), [&] { m_window->windowHandle()->close(); });
+    QTimer::singleShot(300, dialog, [&] {
+        dialogOpenAfterMainClosed = dialog->isVisible() && !m_window->isVisible();
+        dialog->windowHandle()->close();
+        dialogClosed = true;
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    guard.start(5000);
+    QApplication::exec();
+    guard.stop();
+    QVERIFY(dialogOpenAfterMainClosed);
+    QVERIFY(dialogClosed); // the program ended only once both were closed
+}
+
+void FrmYomibanTest::countShowsThreeDigitsWholeAtBothPresets()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    widget("Image1")->setFocus(); // no cursor and no selection in the box
+    for (const char* preset : {"mnu800", "mnu1024"}) {
+        action(preset)->trigger();
+        for (const char* text : {"0", "100", "300", "888", "-10", "-99"}) {
+            m_window->setCountText(text);
+            const QImage box = count->grab().toImage();
+            // Columns of the box's inside that hold ink of the digits.
+            int firstInk = -1;
+            int lastInk = -1;
+            for (int x = 3; x < box.width() - 3; ++x) {
+                for (int y = 3; y < box.height() - 3; ++y) {
+                    if (qGray(box.pixel(x, y)) < 100) {
+                        if (firstInk < 0)
+                            firstInk = x;
+                        lastInk = x;
+                        break;
+                    }
+                }
+            }
+            const QString where = QStringLiteral("%1 at %2").arg(text, preset);
+            QVERIFY2(firstInk > 4 && lastInk < box.width() - 5, qPrintable(where));
+            QVERIFY2(QFontMetrics(count->font()).horizontalAdvance(QString::fromLatin1(text)) <
+                         count->width() - 9,
+                     qPrintable(where));
+            // The count stays large: at least 36 points for three characters.
+            QVERIFY2(count->font().pointSizeF() >= 36, qPrintable(where));
+        }
+        QCOMPARE(count->text(), QStringLiteral("-99"));
+    }
+    m_window->setCountText("7");
+    QCOMPARE(count->font().pointSizeF(), 48.0);
+}
+
+void FrmYomibanTest::captionsUseATrueBoldFaceAndFitTheirButtons()
+{
+    // A face without a bold weight is thickened by the font engine and reports
+    // its regular style; a true bold face reports "Bold".
+    for (const char* name : {"Label2", "txtCount", "Label1", "cmdTest", "Text1", "cmdStart",
+                             "cmdNext", "cmdShuffle", "cmdAgain"}) {
+        const QFontInfo info(widget(name)->font());
+        QVERIFY2(
+            info.bold() && info.styleName().contains("Bold", Qt::CaseInsensitive),
+            qPrintable(QStringLiteral("%1: %2 %3").arg(name, info.family(), info.styleName())));
+        if (auto* button = qobject_cast<QPushButton*>(widget(name))) {
+            const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text());
+            QVERIFY2(needed <= button->width() - 8, qPrintable(button->text()));
+        }
+    }
+    // The face the picture box draws the names of frames without a picture in.
+    QVERIFY(QFontInfo(gothicFont(12)).styleName().contains("Bold", Qt::CaseInsensitive));
+}
+
+void FrmYomibanTest::standardDialogsSpeakJapanese()
+{
+    QVERIFY(installJapaneseTranslations(*qApp));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
 }
 
 QTEST_MAIN(FrmYomibanTest)

@@ -1,0 +1,157 @@
+// Runs the reader with an allocator that refuses large requests, as a machine
+// short of memory would: Load, Test and Start must answer with a message and
+// lose nothing, never abort.
+
+#include "fake_window.h"
+#include "reader.h"
+#include "temp_folder.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+
+namespace {
+
+// Requests above this many bytes fail while it is not zero.
+std::atomic<std::size_t> allocationLimit{0};
+
+void* allocate(std::size_t size)
+{
+    const std::size_t limit = allocationLimit.load();
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// Limits allocations for as long as it lives.
+class MemoryLimit
+{
+public:
+    explicit MemoryLimit(std::size_t bytes) { allocationLimit = bytes; }
+    ~MemoryLimit() { allocationLimit = 0; }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+using namespace yomiban;
+
+namespace {
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+class OutOfMemory : public testing::Test
+{
+protected:
+    OutOfMemory()
+    {
+        folder.write("50/TEST.krt", "\x82\xC4\r\n"); // て
+        window.attach(reader);
+        reader.startUp();
+    }
+
+    void loadDeck(const std::string& bytes)
+    {
+        window.nextDeckFile = folder.write("deck.krt", bytes);
+        reader.load();
+    }
+
+    TempFolder folder;
+    FakeWindow window{folder.path()};
+    Reader reader{window};
+};
+
+} // namespace
+
+TEST_F(OutOfMemory, LoadOfADeckTooLargeForTheMemoryKeepsTheDeckBefore)
+{
+    loadDeck("\x82\xA0\r\n");
+    const std::string large(10 * MiB, 'a');
+    {
+        MemoryLimit limit(8 * MiB);
+        loadDeck(large);
+    }
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find("メモリが足りません"), std::string::npos);
+    EXPECT_EQ(reader.lstKrt().entries(), std::vector<std::string>{"あ"});
+    EXPECT_EQ(window.count, "1");
+}
+
+TEST_F(OutOfMemory, StartOfTheLongestCardCostsNoMoreThanItsShownMorae)
+{
+    // 12 million morae on one line; only the first 16381 are shown.
+    loadDeck(std::string(12 * MiB, 'a'));
+    reader.shuffle();
+    MemoryLimit limit(16 * MiB);
+    reader.start();
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(window.running);
+    EXPECT_EQ(reader.lstCard().size(), TextList::maxSize);
+}
+
+TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
+{
+    std::string card;
+    for (int i = 0; i < 20000; ++i)
+        card += "\x82\xA0";
+    loadDeck(card + "\r\n");
+    reader.shuffle();
+    const std::string before = window.availability();
+    {
+        // The frame list of a long card needs about 1 MiB.
+        MemoryLimit limit(MiB / 4);
+        reader.start();
+    }
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find("メモリが足りません"), std::string::npos);
+    EXPECT_FALSE(window.running);
+    EXPECT_EQ(window.availability(), before);
+    EXPECT_EQ(reader.lstShuffle().size(), 1);
+    EXPECT_EQ(window.shownFrame(), "題");
+
+    // Test after a Reset, whose reading order the long card fills.
+    reader.reset();
+    window.messages.clear();
+    {
+        MemoryLimit limit(4096);
+        reader.test();
+    }
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_FALSE(reader.testRun());
+    EXPECT_EQ(window.count, "1");
+    EXPECT_FALSE(window.running);
+
+    // With memory back, both work.
+    reader.test();
+    window.playToEnd();
+    EXPECT_EQ(window.shownFrame(), "次");
+}
