@@ -1,5 +1,5 @@
-#include "frm_yomiban.h"
-#include "translations.h"
+#include "ui/main_window.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 
@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     yomiban::installJapaneseTranslations(app);
 
-    yomiban::FrmYomiban window;
+    yomiban::MainWindow window;
     window.show();
     return QApplication::exec();
 }

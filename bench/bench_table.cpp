@@ -1,4 +1,4 @@
-#include "bench_table.h"
+#include "bench/bench_table.h"
 
 #include <chrono>
 #include <cmath>

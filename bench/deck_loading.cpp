@@ -1,13 +1,13 @@
 // Reading a 32767-line Shift_JIS deck through readDeckLines, against decoding
 // the same bytes with iconv alone.
 
-#include "bench_table.h"
-#include "deck_file.h"
+#include "bench/bench_table.h"
+#include "core/deck_file.h"
+#include "core/encoding.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <map>
 
@@ -26,33 +26,17 @@ void readThroughReader(benchmark::State& state)
     }
 }
 
+// The same bytes decoded into one buffer that iconv fills in a single call.
 void decodeWithIconvAlone(benchmark::State& state)
 {
-    std::string out(g_bytes.size() * 2, '\0');
     for (auto _ : state) {
-        iconv_t converter = iconv_open("UTF-8", "CP932");
-        char* in = g_bytes.data();
-        std::size_t inLeft = g_bytes.size();
-        char* outPtr = out.data();
-        std::size_t outLeft = out.size();
-        iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-        iconv_close(converter);
-        benchmark::DoNotOptimize(out);
+        yomiban::EncodingConverter converter("UTF-8", "CP932");
+        std::size_t decoded = 0;
+        converter.convert(
+            g_bytes, [&decoded](std::string_view piece) { decoded += piece.size(); },
+            g_bytes.size() * 2);
+        benchmark::DoNotOptimize(decoded);
     }
-}
-
-std::string toShiftJis(std::string utf8)
-{
-    std::string out(utf8.size() * 2, '\0');
-    iconv_t converter = iconv_open("CP932", "UTF-8");
-    char* in = utf8.data();
-    std::size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 class Collector : public benchmark::ConsoleReporter
@@ -73,8 +57,8 @@ public:
 int benchDeckLoading(const std::filesystem::path& folder)
 {
     // A real poem per line, written the way a deck file is: Shift_JIS, CR LF.
-    const std::string poem =
-        toShiftJis("あきのたのかりおのいおのとまをあらみ、わがころもではつゆにぬれつつ");
+    const std::string poem = yomiban::convertEncoding(
+        "あきのたのかりおのいおのとまをあらみ、わがころもではつゆにぬれつつ", "CP932", "UTF-8");
     for (int i = 0; i < 32767; ++i)
         g_bytes += poem + "\r\n";
     g_deck = folder / "32767.krt";

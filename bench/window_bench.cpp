@@ -1,9 +1,9 @@
 // Rhythm and cost per frame of the real main window under Qt's offscreen
 // platform, and the start-up probe that bench/run starts as a child process.
 
-#include "bench_table.h"
-#include "dialogs.h"
-#include "frm_yomiban.h"
+#include "bench/bench_table.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,16 +26,16 @@ namespace {
 const QString programDir = QString::fromUtf8(YOMIBAN_PROGRAM_DIR);
 
 // The main window, noting the moment each picture has been painted.
-class RecordingWindow : public FrmYomiban
+class RecordingWindow : public MainWindow
 {
 public:
-    using FrmYomiban::FrmYomiban;
+    using MainWindow::MainWindow;
 
-    void showPicture(const std::string& path) override
+    void showPicture(const Frame& frame) override
     {
         if (recording)
             entered.push_back(monotonicNanoseconds());
-        FrmYomiban::showPicture(path);
+        MainWindow::showPicture(frame);
         if (recording)
             paintedAt.push_back(monotonicNanoseconds());
     }
@@ -151,10 +151,10 @@ int benchRhythm(const std::filesystem::path& folder)
 
 int benchFrameCost()
 {
-    QStringList pictures;
+    std::vector<Frame> pictures;
     for (const QString& name :
          QDir(programDir + "/50").entryList({"*.bmp"}, QDir::Files, QDir::Name))
-        pictures << programDir + "/50/" + name;
+        pictures.push_back({name.chopped(4).toStdString(), toPath(programDir + "/50/" + name)});
 
     RecordingWindow window(programDir.toStdString());
     window.show();
@@ -167,9 +167,9 @@ int benchFrameCost()
         constexpr int frames = 1000;
         std::vector<double> paint;
         for (int i = 0; i < frames; ++i) {
-            const std::string path = pictures[i % pictures.size()].toStdString();
+            const Frame& frame = pictures[static_cast<std::size_t>(i) % pictures.size()];
             const std::int64_t start = monotonicNanoseconds();
-            window.showPicture(path);
+            window.showPicture(frame);
             paint.push_back((monotonicNanoseconds() - start) / 1e3);
         }
 
@@ -229,7 +229,7 @@ int probe(const QString& mode, std::int64_t spawnedAt)
 
     std::unique_ptr<QWidget> window;
     if (mode == QStringLiteral("yomiban")) {
-        auto main = std::make_unique<FrmYomiban>(programDir.toStdString());
+        auto main = std::make_unique<MainWindow>(programDir.toStdString());
         child<QWidget>(*main, "Image1")->installEventFilter(&filter);
         window = std::move(main);
     } else {

@@ -1,13 +1,13 @@
-#include "deck_file.h"
+#include "core/deck_file.h"
 
-#include "utf8.h"
+#include "core/encoding.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iconv.h>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -60,7 +60,7 @@ public:
         const char* const end = piece.data() + piece.size();
         const auto next = [end](const char* from, char c) {
             const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-            return found ? static_cast<const char*>(found) : end;
+            return found != nullptr ? static_cast<const char*>(found) : end;
         };
         const char* lineStart = piece.data();
         const char* nextCr = next(lineStart, '\r');
@@ -168,29 +168,16 @@ void readUtf16(std::string_view bytes, bool bigEndian, LineSplitter& lines)
 
 void readShiftJis(std::string_view bytes, LineSplitter& lines)
 {
-    iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    std::optional<EncodingConverter> converter;
+    try {
+        converter.emplace("UTF-8", "CP932");
+    } catch (const std::runtime_error&) {
         throw DeckError("Shift_JIS の文字コード変換を使えません。");
-    const std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
-
-    // Decoded a piece at a time, so that a large deck needs no second copy of
-    // itself; pieces much smaller than this make iconv redo work at each boundary.
-    constexpr std::size_t pieceSize = 256 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* out = buffer.get();
-        std::size_t outLeft = pieceSize;
-        const std::size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        lines.feed(std::string_view(buffer.get(), pieceSize - outLeft));
-        if (status != static_cast<std::size_t>(-1) || error == E2BIG)
-            continue;
-        if (error != EILSEQ && error != EINVAL)
-            throw DeckError("Shift_JIS の文字コード変換に失敗しました。");
-        const std::size_t badOffset = static_cast<std::size_t>(in - bytes.data());
-        throw badCharacter("Shift_JIS", lineNumberAfter(bytes.substr(0, badOffset)));
+    }
+    try {
+        converter->convert(bytes, [&lines](std::string_view piece) { lines.feed(piece); });
+    } catch (const EncodingError& error) {
+        throw badCharacter("Shift_JIS", lineNumberAfter(bytes.substr(0, error.offset())));
     }
     lines.finish();
 }

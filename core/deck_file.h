@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_list.h"
+#include "core/text_list.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,7 @@ namespace yomiban {
 
 // A deck of 32767 lines of a few hundred characters each fits easily; a larger
 // file is refused before it is read, so it can never exhaust the memory.
-inline constexpr std::uintmax_t maxDeckFileBytes = 32 * 1024 * 1024;
+inline constexpr std::uintmax_t maxDeckFileBytes = std::uintmax_t{32} * 1024 * 1024;
 
 // Why a deck file could not be read, in Japanese, ready to show to the user.
 class DeckError : public std::runtime_error

@@ -1,6 +1,6 @@
-#include "frames.h"
+#include "core/frames.h"
 
-#include "utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -71,38 +71,23 @@ std::filesystem::path picturePath(const std::filesystem::path& programFolder,
     return programFolder / pathFromUtf8(pictureFolderName) / pathFromUtf8(fileName);
 }
 
-std::string textFrameEntry(std::string_view frameName)
+Frame makeFrame(const std::filesystem::path& programFolder, std::string_view frameName)
 {
-    std::string entry(1, '\0');
-    entry += frameName;
-    return entry;
-}
-
-std::optional<std::string_view> textFrameName(std::string_view entry)
-{
-    if (entry.empty() || entry.front() != '\0')
-        return std::nullopt;
-    return entry.substr(1);
-}
-
-std::string frameEntry(const std::filesystem::path& programFolder, std::string_view frameName)
-{
-    if (!isSafeFrameName(frameName))
-        return textFrameEntry(frameName);
-    return utf8FromPath(picturePath(programFolder, frameName));
+    Frame frame{std::string(frameName), std::nullopt};
+    if (isSafeFrameName(frameName))
+        frame.picture = picturePath(programFolder, frameName);
+    return frame;
 }
 
 void buildFrames(std::string_view card, const std::filesystem::path& programFolder,
-                 TextList& lstCard, std::string& txtCard)
+                 FrameList& lstCard, std::string& txtCard)
 {
     // Count-in (3 frames) and close (2 frames) always fit; each mora takes at most 2.
     const std::size_t room =
         static_cast<std::size_t>(std::max(0, TextList::maxSize - lstCard.size() - 5) / 2);
     const std::vector<std::string> morae = cutMorae(card, room);
 
-    const auto add = [&](std::string_view name) {
-        lstCard.append(frameEntry(programFolder, name));
-    };
+    const auto add = [&](std::string_view name) { lstCard.append(makeFrame(programFolder, name)); };
     add(frame::blank);
     add(frame::firstBeat);
     add(frame::secondBeat);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "text_list.h"
+#include "core/frame.h"
+#include "core/text_list.h"
 
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,19 +43,15 @@ bool isSafeFrameName(std::string_view frameName);
 std::filesystem::path picturePath(const std::filesystem::path& programFolder,
                                   std::string_view frameName);
 
-// The frame-list entry for a frame: its picture path as UTF-8, or for a name
-// that is not safe, a text frame. A text frame starts with a NUL byte, which no
-// path can hold, so it can never be opened as a file.
-std::string frameEntry(const std::filesystem::path& programFolder, std::string_view frameName);
-std::string textFrameEntry(std::string_view frameName);
-// The frame name carried by a text frame, or nothing for a picture path.
-std::optional<std::string_view> textFrameName(std::string_view entry);
+// The frame called `frameName`: with its picture path when the name is safe,
+// else without one, so that it is drawn as its name and never opened.
+Frame makeFrame(const std::filesystem::path& programFolder, std::string_view frameName);
 
 // Appends the mora lines (each ended by CR LF) to `txtCard` and the frames of
 // the card to `lstCard`: the count-in, each mora after a blank (a comma mora is
 // its own blank), then a blank and "次". A card too long for the frame list is
 // cut short so that it still ends with "次".
 void buildFrames(std::string_view card, const std::filesystem::path& programFolder,
-                 TextList& lstCard, std::string& txtCard);
+                 FrameList& lstCard, std::string& txtCard);
 
 } // namespace yomiban

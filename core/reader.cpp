@@ -1,10 +1,10 @@
-#include "reader.h"
+#include "core/reader.h"
 
-#include "deck_file.h"
-#include "frames.h"
-#include "number_text.h"
-#include "shuffle.h"
-#include "utf8.h"
+#include "core/deck_file.h"
+#include "core/frames.h"
+#include "core/number_text.h"
+#include "core/shuffle.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ void Reader::switchCommands(std::initializer_list<std::pair<Command, bool>> swit
 
 void Reader::showFixedPicture(std::string_view frameName)
 {
-    m_window.showPicture(frameEntry(m_window.programFolder(), frameName));
+    m_window.showPicture(makeFrame(m_window.programFolder(), frameName));
 }
 
 void Reader::setCount(std::int64_t count)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text_list.h"
-#include "window_ops.h"
+#include "core/text_list.h"
+#include "core/window_ops.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,22 +53,15 @@ public:
     void sliderChange();
     void frameTick();
 
-    // Reads the card at cardIndex: builds its frames and starts the frame timer.
-    void showChar();
-    // Applies the typed speed to the slider; refuses, with a message, a text that
-    // is not a speed of 1 to 3000 milliseconds.
-    bool checkAndApplySpeed();
-
+    // What the window and the tests may look at.
     std::int16_t cardIndex() const { return m_cardIndex; }
     std::int16_t frameIndex() const { return m_frameIndex; }
     std::int16_t lineCursor() const { return m_lineCursor; }
     std::int32_t cardCount() const { return m_cardCount; }
     bool testRun() const { return m_testRun; }
-    const std::string& cardText() const { return m_cardText; }
-    const std::vector<std::int32_t>& shuffleOrder() const { return m_shuffleOrder; }
     const TextList& lstKrt() const { return m_lstKrt; }
     const TextList& lstShuffle() const { return m_lstShuffle; }
-    const TextList& lstCard() const { return m_lstCard; }
+    const FrameList& lstCard() const { return m_lstCard; }
     const std::string& txtCard() const { return m_txtCard; }
 
 private:
@@ -76,11 +69,16 @@ private:
     // changes, so that a card that cannot be built leaves everything as it was.
     struct CardFrames
     {
-        TextList frames;
+        FrameList frames;
         std::string morae;
     };
 
     // Nothing, after the load-failure message, when the memory runs out.
+    // Reads the card at cardIndex: builds its frames and starts the frame timer.
+    void showChar();
+    // Applies the typed speed to the slider; refuses, with a message, a text that
+    // is not a speed of 1 to 3000 milliseconds.
+    bool checkAndApplySpeed();
     std::optional<CardFrames> buildCard(const std::string& cardText);
     std::optional<CardFrames> buildCard();
     void playCard(CardFrames card);
@@ -100,11 +98,10 @@ private:
     std::int16_t m_lineCursor = 0;
     std::int32_t m_cardCount = 0;
     bool m_testRun = false;
-    std::string m_cardText;
     std::vector<std::int32_t> m_shuffleOrder = std::vector<std::int32_t>(257, 0);
     TextList m_lstKrt;
     TextList m_lstShuffle;
-    TextList m_lstCard;
+    FrameList m_lstCard;
     std::string m_txtCard;
 };
 

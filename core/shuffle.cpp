@@ -1,4 +1,4 @@
-#include "shuffle.h"
+#include "core/shuffle.h"
 
 #include <algorithm>
 #include <chrono>

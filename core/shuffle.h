@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_list.h"
+#include "core/text_list.h"
 
 #include <cstdint>
 #include <vector>

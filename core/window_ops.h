@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/frame.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@ enum class Command
     Reset,
     Pause,
 };
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Pause) + 1;
 
 enum class CheckMark
 {
@@ -39,10 +43,9 @@ class WindowOps
 public:
     virtual ~WindowOps() = default;
 
-    // Shows the frame-list entry `path` scaled to the picture box; the empty path
-    // clears the box. An entry for which textFrameName() gives a name is drawn
-    // as that name, never opened.
-    virtual void showPicture(const std::string& path) = 0;
+    // Shows the frame's picture scaled to the picture box; a frame without a
+    // picture is drawn as its name, and the empty frame clears the box.
+    virtual void showPicture(const Frame& frame) = 0;
     virtual void setAvailable(Command command, bool available) = 0;
 
     virtual std::string countText() const = 0;

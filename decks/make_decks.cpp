@@ -3,10 +3,11 @@
 //
 // Usage: yomiban_make_decks DATA_FOLDER OUTPUT_FOLDER
 
+#include "core/encoding.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -67,20 +68,11 @@ std::string withoutSpaces(std::string text)
 
 std::string toShiftJis(const std::string& utf8)
 {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no UTF-8 to CP932 conversion");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t status = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    if (status == static_cast<std::size_t>(-1))
+    try {
+        return yomiban::convertEncoding(utf8, "CP932", "UTF-8");
+    } catch (const yomiban::EncodingError&) {
         throw std::runtime_error("not representable in Shift_JIS: " + utf8);
-    out.resize(out.size() - outLeft);
-    return out;
+    }
 }
 
 void writeDeck(const std::filesystem::path& file, const std::vector<std::string>& cards)

@@ -120,8 +120,8 @@ QByteArray rle8Bitmap(const QImage& coverage, const Look& look)
     pixels.append('\0').append('\1');
 
     const auto blend = [&](int level, int shift) {
-        const int from = (look.background >> shift) & 0xff;
-        const int to = (look.ink >> shift) & 0xff;
+        const auto from = static_cast<int>((look.background >> shift) & 0xffU);
+        const auto to = static_cast<int>((look.ink >> shift) & 0xffU);
         return static_cast<char>(from + (to - from) * level / 255);
     };
     QByteArray palette;

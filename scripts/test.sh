@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test, plainly and again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and checks the code
+# with clang-format and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-for preset in testing sanitize; do
-    echo "== $preset"
-    scripts/build.sh "$preset"
-    ctest --preset "$preset"
-done
+echo "== testing"
+scripts/build.sh testing
+ctest --preset testing
+scripts/lint.sh
+echo "== sanitize"
+scripts/build.sh sanitize
+ctest --preset sanitize

@@ -1,4 +1,4 @@
-#include "count_box.h"
+#include "ui/count_box.h"
 
 #include <QFontMetrics>
 #include <QStyle>

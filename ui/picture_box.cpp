@@ -1,9 +1,9 @@
-#include "picture_box.h"
+#include "ui/picture_box.h"
 
-#include "fonts.h"
-#include "frames.h"
+#include "core/frames.h"
+#include "ui/fonts.h"
+#include "ui/program_paths.h"
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -21,17 +21,14 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void PictureBox::showFrame(const std::string& entry)
+void PictureBox::showFrame(const Frame& frame)
 {
     m_picture = QImage();
     m_picturePath.clear();
-    m_frameName.clear();
-    m_cleared = entry.empty();
-    if (const auto text = textFrameName(entry)) {
-        m_frameName = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
-    } else if (!entry.empty()) {
-        m_picturePath = QString::fromStdString(entry);
-        m_frameName = QFileInfo(m_picturePath).completeBaseName();
+    m_cleared = frame.isEmpty();
+    m_frameName = QString::fromStdString(frame.name);
+    if (frame.picture) {
+        m_picturePath = toQString(*frame.picture);
         m_picture.load(m_picturePath);
         // Painting from 32-bit pixels takes about half the time of painting from a
         // palette, scaled or not, for one more frame's worth of memory.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/frame.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
-#include <string>
 
 namespace yomiban {
 
@@ -20,8 +21,8 @@ class PictureBox : public QFrame
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Shows a frame-list entry: a picture path, a text frame, or "" to clear.
-    void showFrame(const std::string& entry);
+    // Shows a frame: its picture, else its name; the empty frame clears the box.
+    void showFrame(const Frame& frame);
 
     QString picturePath() const { return m_picturePath; }
     QString frameName() const { return m_frameName; }

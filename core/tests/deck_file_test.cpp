@@ -1,5 +1,5 @@
-#include "deck_file.h"
-#include "temp_folder.h"
+#include "core/deck_file.h"
+#include "core/tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,6 @@
-#include "fake_window.h"
+#include "core/tests/fake_window.h"
 
-#include "frames.h"
-#include "reader.h"
-#include "utf8.h"
+#include "core/reader.h"
 
 #include <stdexcept>
 
@@ -13,14 +11,9 @@ FakeWindow::FakeWindow(std::filesystem::path programFolder)
 {
 }
 
-void FakeWindow::showPicture(const std::string& path)
+void FakeWindow::showPicture(const Frame& frame)
 {
-    std::string frame;
-    if (const auto text = textFrameName(path))
-        frame = *text;
-    else if (!path.empty())
-        frame = utf8FromPath(pathFromUtf8(path).stem());
-    shown.push_back({frame, now});
+    shown.push_back({frame.name, now});
 }
 
 void FakeWindow::setAvailable(Command command, bool available)
@@ -35,10 +28,15 @@ bool FakeWindow::isAvailable(Command command) const
 
 std::string FakeWindow::availability() const
 {
-    std::string flags;
-    for (const bool on : m_available)
-        flags += on ? '1' : '0';
-    return flags;
+    static constexpr const char* names[] = {"Start", "Next", "Again", "Shuffle",
+                                            "Test",  "Load", "Reset", "Pause"};
+    static_assert(std::size(names) == commandCount);
+    std::string on;
+    for (std::size_t i = 0; i < commandCount; ++i) {
+        if (m_available[i])
+            on += (on.empty() ? "" : " ") + std::string(names[i]);
+    }
+    return on;
 }
 
 void FakeWindow::setSliderValue(int value)

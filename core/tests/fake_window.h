@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_ops.h"
+#include "core/window_ops.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,7 @@ public:
     explicit FakeWindow(std::filesystem::path programFolder);
     void attach(yomiban::Reader& reader) { m_reader = &reader; }
 
-    void showPicture(const std::string& path) override;
+    void showPicture(const yomiban::Frame& frame) override;
     void setAvailable(yomiban::Command command, bool available) override;
     std::string countText() const override { return count; }
     void setCountText(const std::string& text) override { count = text; }
@@ -46,7 +46,8 @@ public:
     // Fires ticks until the timer stops; returns how many fired.
     int playToEnd();
 
-    // "1" or "0" for Start, Next, Again, Shuffle, Test, Load, Reset, Pause.
+    // The names of the commands that are on, in the order of Command, e.g.
+    // "Shuffle Test Load Reset".
     std::string availability() const;
     bool isAvailable(yomiban::Command command) const;
     // The name of the frame on screen ("" when cleared).
@@ -74,7 +75,7 @@ public:
 private:
     yomiban::Reader* m_reader = nullptr;
     std::filesystem::path m_programFolder;
-    std::array<bool, 8> m_available{};
+    std::array<bool, yomiban::commandCount> m_available{};
     std::array<bool, 3> m_checked{false, true, false};
     std::int64_t m_nextTickAt = 0;
 };

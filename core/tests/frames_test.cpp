@@ -1,5 +1,5 @@
-#include "frames.h"
-#include "utf8.h"
+#include "core/frames.h"
+#include "core/utf8.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -13,16 +13,11 @@ namespace {
 
 const std::filesystem::path programFolder = "/opt/reader";
 
-// The frame names behind a frame list: file stems for pictures, the text of text frames.
-Strings frameNames(const TextList& lstCard)
+Strings frameNames(const FrameList& lstCard)
 {
     Strings names;
-    for (const std::string& entry : lstCard.entries()) {
-        if (const auto text = textFrameName(entry))
-            names.emplace_back(*text);
-        else
-            names.push_back(utf8FromPath(pathFromUtf8(entry).stem()));
-    }
+    for (const Frame& frame : lstCard.entries())
+        names.push_back(frame.name);
     return names;
 }
 
@@ -58,7 +53,7 @@ TEST(BuildFrames, CountInMoraeWithBlanksAndClosingPicture)
           "、", "次"}},
     };
     for (const auto& [card, frames] : cases) {
-        TextList lstCard;
+        FrameList lstCard;
         std::string txtCard;
         buildFrames(card, programFolder, lstCard, txtCard);
         EXPECT_EQ(frameNames(lstCard), frames) << card;
@@ -67,11 +62,11 @@ TEST(BuildFrames, CountInMoraeWithBlanksAndClosingPicture)
 
 TEST(BuildFrames, FillsTheMoraBufferAndAppendsFullPaths)
 {
-    TextList lstCard;
+    FrameList lstCard;
     std::string txtCard;
     buildFrames("きゃく", programFolder, lstCard, txtCard);
     EXPECT_EQ(txtCard, "きゃ\r\nく\r\n");
-    EXPECT_EQ(lstCard.at(6), "/opt/reader/50/く.bmp");
+    EXPECT_EQ(lstCard.at(6), (Frame{"く", "/opt/reader/50/く.bmp"}));
     EXPECT_EQ(utf8FromPath(picturePath(programFolder, "く")), "/opt/reader/50/く.bmp");
 
     // A card ending in a small kana leaves nothing behind for the next one.
@@ -86,7 +81,7 @@ TEST(BuildFrames, AVeryLongCardStillFitsAndEndsWithNext)
     std::string card;
     for (int i = 0; i < 20000; ++i)
         card += "あ";
-    TextList lstCard;
+    FrameList lstCard;
     std::string txtCard;
     buildFrames(card, programFolder, lstCard, txtCard);
     EXPECT_GE(lstCard.size(), 32700);
@@ -96,8 +91,8 @@ TEST(BuildFrames, AVeryLongCardStillFitsAndEndsWithNext)
 TEST(BuildFrames, AHugeCardIsCutBeforeItsMoraeAreBuilt)
 {
     // 3.5 million morae: cut first, the card costs what its 16381 shown morae cost.
-    const std::string card(10 * 1024 * 1024, 'a');
-    TextList lstCard;
+    const std::string card(std::size_t{10} * 1024 * 1024, 'a');
+    FrameList lstCard;
     std::string txtCard;
     buildFrames(card, programFolder, lstCard, txtCard);
     EXPECT_EQ(lstCard.size(), 5 + 2 * 16381);
@@ -116,24 +111,22 @@ TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
     for (const std::string& name : unsafeNames) {
         EXPECT_FALSE(isSafeFrameName(name)) << name;
         EXPECT_THROW(picturePath(programFolder, name), std::invalid_argument) << name;
-        const std::string entry = frameEntry(programFolder, name);
-        ASSERT_TRUE(textFrameName(entry).has_value()) << name;
-        EXPECT_EQ(*textFrameName(entry), name);
+        EXPECT_EQ(makeFrame(programFolder, name), (Frame{name, std::nullopt})) << name;
     }
 
     const std::filesystem::path pictures = programFolder / "50";
     for (const std::string card :
          {"../../etc/passwd", "..\\..\\x", "/abs", "C:x", "..", ".", "a\tb", "あ\u0085い"}) {
-        TextList lstCard;
+        FrameList lstCard;
         std::string txtCard;
         buildFrames(card, programFolder, lstCard, txtCard);
-        for (const std::string& entry : lstCard.entries()) {
-            if (textFrameName(entry))
+        for (const Frame& frame : lstCard.entries()) {
+            if (!frame.picture)
                 continue;
-            const std::filesystem::path path = pathFromUtf8(entry);
-            EXPECT_EQ(path.parent_path(), pictures) << card << ": " << entry;
-            EXPECT_EQ(path.extension(), ".bmp") << entry;
-            EXPECT_EQ(path.lexically_normal(), path) << entry;
+            const std::filesystem::path& path = *frame.picture;
+            EXPECT_EQ(path.parent_path(), pictures) << card << ": " << path;
+            EXPECT_EQ(path.filename(), pathFromUtf8(frame.name + ".bmp")) << path;
+            EXPECT_EQ(path.lexically_normal(), path) << path;
         }
     }
 }

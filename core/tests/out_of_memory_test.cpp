@@ -2,9 +2,9 @@
 // short of memory would: Load, Test and Start must answer with a message and
 // lose nothing, never abort.
 
-#include "fake_window.h"
-#include "reader.h"
-#include "temp_folder.h"
+#include "core/reader.h"
+#include "core/tests/fake_window.h"
+#include "core/tests/temp_folder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -54,11 +54,11 @@ void operator delete[](void* memory) noexcept
 {
     std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept
+void operator delete(void* memory, std::size_t /*size*/) noexcept
 {
     std::free(memory);
 }
-void operator delete[](void* memory, std::size_t) noexcept
+void operator delete[](void* memory, std::size_t /*size*/) noexcept
 {
     std::free(memory);
 }
@@ -67,7 +67,7 @@ using namespace yomiban;
 
 namespace {
 
-constexpr std::size_t MiB = 1024 * 1024;
+constexpr std::size_t MiB = std::size_t{1024} * 1024;
 
 class OutOfMemory : public testing::Test
 {

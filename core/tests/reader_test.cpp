@@ -1,6 +1,6 @@
-#include "fake_window.h"
-#include "reader.h"
-#include "temp_folder.h"
+#include "core/reader.h"
+#include "core/tests/fake_window.h"
+#include "core/tests/temp_folder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ReaderTest, StartUpOffersTestLoadAndResetAndShowsTheTitle)
 {
-    EXPECT_EQ(window.availability(), "00001110"); // Start Next Again Shuffle Test Load Reset Pause
+    EXPECT_EQ(window.availability(), "Test Load Reset");
     EXPECT_EQ(window.count, "0");
     EXPECT_EQ(window.shownFrame(), "題");
     EXPECT_EQ(window.speed, "500");
@@ -104,7 +104,7 @@ TEST_F(ReaderTest, AWholeGameOfThreeCards)
     EXPECT_EQ(window.count, "0");
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_FALSE(window.running);
-    EXPECT_EQ(window.availability(), "00011110");
+    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset");
 }
 
 TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
@@ -113,25 +113,25 @@ TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
     {
         const char* event;
         std::function<void()> run;
-        const char* expected; // Start Next Again Shuffle Test Load Reset Pause
+        const char* expected;
     };
     const std::vector<Step> steps = {
-        {"load", [&] { loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); }, "00011110"},
-        {"shuffle", [&] { reader.shuffle(); }, "10010110"},
-        {"start", [&] { reader.start(); }, "00000011"},
-        {"card over", [&] { window.playToEnd(); }, "01100010"},
-        {"again", [&] { reader.again(); }, "00000011"},
-        {"card over", [&] { window.playToEnd(); }, "01100010"},
-        {"next, a card remains", [&] { reader.next(); }, "00000011"},
-        {"card over", [&] { window.playToEnd(); }, "01100010"},
-        {"next, deck finished", [&] { reader.next(); }, "00011110"},
-        {"test", [&] { reader.test(); }, "00000001"},
-        {"card over", [&] { window.playToEnd(); }, "01100000"},
-        {"next, test run finished", [&] { reader.next(); }, "00001110"},
-        {"reset", [&] { reader.reset(); }, "00011110"},
-        {"shuffle", [&] { reader.shuffle(); }, "10010110"},
-        {"start", [&] { reader.start(); }, "00000011"},
-        {"reset mid-card", [&] { reader.reset(); }, "00011110"},
+        {"load", [&] { loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); }, "Shuffle Test Load Reset"},
+        {"shuffle", [&] { reader.shuffle(); }, "Start Shuffle Load Reset"},
+        {"start", [&] { reader.start(); }, "Reset Pause"},
+        {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
+        {"again", [&] { reader.again(); }, "Reset Pause"},
+        {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
+        {"next, a card remains", [&] { reader.next(); }, "Reset Pause"},
+        {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
+        {"next, deck finished", [&] { reader.next(); }, "Shuffle Test Load Reset"},
+        {"test", [&] { reader.test(); }, "Pause"},
+        {"card over", [&] { window.playToEnd(); }, "Next Again"},
+        {"next, test run finished", [&] { reader.next(); }, "Test Load Reset"},
+        {"reset", [&] { reader.reset(); }, "Shuffle Test Load Reset"},
+        {"shuffle", [&] { reader.shuffle(); }, "Start Shuffle Load Reset"},
+        {"start", [&] { reader.start(); }, "Reset Pause"},
+        {"reset mid-card", [&] { reader.reset(); }, "Shuffle Test Load Reset"},
     };
     for (const Step& step : steps) {
         step.run();
@@ -425,7 +425,7 @@ TEST_F(ReaderTest, TheGameEndsOnceTheCountReachesZeroOrIsNoNumber)
         reader.reset();
         startGame(c.deck);
         window.playToEnd();
-        if (c.typed)
+        if (c.typed != nullptr)
             window.count = c.typed;
         int nexts = 0;
         while (window.shownFrame() != "終" && nexts < 10) {

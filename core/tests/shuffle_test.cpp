@@ -1,4 +1,4 @@
-#include "shuffle.h"
+#include "core/shuffle.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -85,5 +85,5 @@ TEST(Shuffle, EveryOrderIsEquallyLikely)
     }
     ASSERT_EQ(counts.size(), 6u);
     for (const auto& [cards, count] : counts)
-        EXPECT_NEAR(count, rounds / 6, 500) << cards[0] << cards[1] << cards[2];
+        EXPECT_NEAR(count, rounds / 6.0, 500) << cards[0] << cards[1] << cards[2];
 }

@@ -1,4 +1,4 @@
-#include "temp_folder.h"
+#include "core/tests/temp_folder.h"
 
 #include <atomic>
 #include <fstream>
@@ -24,7 +24,7 @@ TempFolder::~TempFolder()
 std::filesystem::path TempFolder::write(const std::filesystem::path& name,
                                         std::string_view bytes) const
 {
-    const std::filesystem::path file = m_path / name;
+    std::filesystem::path file = m_path / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

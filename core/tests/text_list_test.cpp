@@ -1,4 +1,4 @@
-#include "text_list.h"
+#include "core/text_list.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -37,4 +37,12 @@ TEST(TextList, HoldsAtMost32767Entries)
     EXPECT_EQ(list.size(), 32767);
     EXPECT_THROW(list.append("one too many"), std::length_error);
     EXPECT_EQ(list.size(), 32767);
+}
+
+TEST(FrameList, ReadingPastTheEndGivesTheEmptyFrame)
+{
+    yomiban::FrameList frames;
+    frames.append({"あ", "/p/50/あ.bmp"});
+    EXPECT_EQ(frames.at(0).name, "あ");
+    EXPECT_TRUE(frames.at(1).isEmpty());
 }

@@ -1,6 +1,6 @@
-#include "deck_file.h"
-#include "frames.h"
-#include "utf8.h"
+#include "core/deck_file.h"
+#include "core/frames.h"
+#include "core/utf8.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
-#include "frm_var.h"
+#include "ui/version_dialog.h"
 
-#include "program_icon.h"
-#include "twips.h"
+#include "ui/program_icon.h"
+#include "ui/twips.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +20,17 @@ QLabel* addLabel(QWidget* parent, const char* name, const QRect& geometry, const
 
 } // namespace
 
-FrmVar::FrmVar(QWidget* parent)
+QString VersionDialog::versionLine()
+{
+    // The build's version MAJOR.MINOR.PATCH shows as "Var MAJOR.MM", the minor
+    // version in two digits (1.0.0 is "Var 1.00", 1.2.0 "Var 1.02"); the patch
+    // level is not shown. Four full-width spaces and one ordinary space lead.
+    return QStringLiteral("　　　　 For Windows Var %1.%2")
+        .arg(YOMIBAN_VERSION_MAJOR)
+        .arg(YOMIBAN_VERSION_MINOR, 2, 10, QLatin1Char('0'));
+}
+
+VersionDialog::VersionDialog(QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
@@ -38,8 +48,7 @@ FrmVar::FrmVar(QWidget* parent)
     icon->setPixmap(programIcon().pixmap(icon->size()));
     addLabel(this, "Label1", rectFromTwips(1080, 480, 3495, 255),
              QStringLiteral("よみばん（日本語版）"));
-    addLabel(this, "Label4", rectFromTwips(1080, 720, 3495, 255),
-             QStringLiteral("　　　　 For Windows Var 1.00"));
+    addLabel(this, "Label4", rectFromTwips(1080, 720, 3495, 255), versionLine());
     addLabel(this, "Label2", rectFromTwips(1080, 1080, 3375, 255),
              QStringLiteral("Copyright (C) 2026 よみばん開発チーム"));
     addLabel(this, "Label3", rectFromTwips(1080, 1440, 3375, 255),

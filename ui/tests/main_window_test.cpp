@@ -1,10 +1,10 @@
-#include "dialogs.h"
-#include "fonts.h"
-#include "frm_var.h"
-#include "frm_yomiban.h"
-#include "picture_box.h"
-#include "translations.h"
-#include "twips.h"
+#include "ui/dialogs.h"
+#include "ui/fonts.h"
+#include "ui/main_window.h"
+#include "ui/picture_box.h"
+#include "ui/translations.h"
+#include "ui/twips.h"
+#include "ui/version_dialog.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -39,7 +39,7 @@ const char* const twoCards = "\x82\xA0\r\n\x82\xA2\r\n";
 
 } // namespace
 
-class FrmYomibanTest : public QObject
+class MainWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -49,7 +49,6 @@ private slots:
     void cleanup();
 
     void controlsSitAtTheirPlaces();
-    void presetsMoveTheColumnAndComeBack();
     void captionsAndFonts();
     void menusAndShortcutKeys();
     void availabilityIsMirroredOnButtonAndMenuItem();
@@ -82,15 +81,15 @@ private:
     void playCard();
 
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<FrmYomiban> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
-void FrmYomibanTest::initTestCase()
+void MainWindowTest::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void FrmYomibanTest::init()
+void MainWindowTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QDir(m_folder->path()).mkdir("50");
@@ -107,20 +106,20 @@ void FrmYomibanTest::init()
 
     Dialogs::answerMessagesAutomatically(true);
     Dialogs::takeMessages();
-    m_window = std::make_unique<FrmYomiban>(m_folder->path().toStdString());
+    m_window = std::make_unique<MainWindow>(m_folder->path().toStdString());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
-void FrmYomibanTest::cleanup()
+void MainWindowTest::cleanup()
 {
     m_window.reset();
     m_folder.reset();
 }
 
-void FrmYomibanTest::loadDeck(const QByteArray& bytes)
+void MainWindowTest::loadDeck(const QByteArray& bytes)
 {
     QFile deck(m_folder->filePath("deck.krt"));
     QVERIFY(deck.open(QIODevice::WriteOnly));
@@ -130,30 +129,56 @@ void FrmYomibanTest::loadDeck(const QByteArray& bytes)
     action("mnuLoad")->trigger();
 }
 
-void FrmYomibanTest::playCard()
+void MainWindowTest::playCard()
 {
     QTRY_VERIFY_WITH_TIMEOUT(widget<QPushButton>("cmdAgain")->isEnabled(), 5000);
 }
 
-void FrmYomibanTest::controlsSitAtTheirPlaces()
+namespace {
+
+// The layout in twips: each control's top, width and height, and its left edge
+// at the 800×600 and the 1024×768 preset; the picture box's size is the preset's.
+const struct
 {
-    const struct
-    {
-        const char* name;
-        QRect twips;
-    } places[] = {
-        {"Image1", {120, 120, 7545, 7680}},     {"Label2", {7680, 120, 375, 375}},
-        {"txtCount", {8040, 120, 1695, 1050}},  {"Label1", {7800, 1440, 1935, 375}},
-        {"cmdTest", {7800, 1920, 855, 495}},    {"Text1", {8760, 1920, 975, 525}},
-        {"HScroll1", {7800, 2520, 1935, 375}},  {"cmdStart", {7800, 3000, 1935, 1095}},
-        {"cmdNext", {7800, 4200, 1935, 1095}},  {"cmdShuffle", {7800, 5400, 1935, 1095}},
-        {"cmdAgain", {7800, 6600, 1935, 1095}},
+    const char* name;
+    int top;
+    int width;
+    int height;
+    int left800;
+    int left1024;
+} layout[] = {
+    {"Image1", 120, 0, 0, 120, 120},
+    {"Label2", 120, 375, 375, 7680, 10930},
+    {"txtCount", 120, 1695, 1050, 8040, 11290},
+    {"Label1", 1440, 1935, 375, 7800, 11050},
+    {"cmdTest", 1920, 855, 495, 7800, 11050},
+    {"Text1", 1920, 975, 525, 8760, 12010},
+    {"HScroll1", 2520, 1935, 375, 7800, 11050},
+    {"cmdStart", 3000, 1935, 1095, 7800, 11050},
+    {"cmdNext", 4200, 1935, 1095, 7800, 11050},
+    {"cmdShuffle", 5400, 1935, 1095, 7800, 11050},
+    {"cmdAgain", 6600, 1935, 1095, 7800, 11050},
+};
+const struct
+{
+    QSize window;
+    QSize image;
+} presets[] = {{{9945, 8610}, {7545, 7680}}, {{13250, 11025}, {10825, 10095}}};
+
+} // namespace
+
+void MainWindowTest::controlsSitAtTheirPlaces()
+{
+    const auto checkLayout = [this](int preset) {
+        for (const auto& control : layout) {
+            const QSize size =
+                control.width ? QSize(control.width, control.height) : presets[preset].image;
+            QCOMPARE(widget(control.name)->geometry(),
+                     rectFromTwips(preset ? control.left1024 : control.left800, control.top,
+                                   size.width(), size.height()));
+        }
     };
-    for (const auto& place : places) {
-        const QRect& t = place.twips;
-        QCOMPARE(widget(place.name)->geometry(),
-                 rectFromTwips(t.x(), t.y(), t.width(), t.height()));
-    }
+    checkLayout(0);
     QCOMPARE(m_window->centralWidget()->size(), sizeFromTwips(9825, 7920));
 
     auto* slider = widget<QScrollBar>("HScroll1");
@@ -166,16 +191,8 @@ void FrmYomibanTest::controlsSitAtTheirPlaces()
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QVERIFY(!timer->isActive());
     QCOMPARE(QApplication::focusWidget(), widget("Text1"));
-}
 
-void FrmYomibanTest::presetsMoveTheColumnAndComeBack()
-{
-    QList<QPair<QString, QRect>> startUp;
-    for (QWidget* child :
-         m_window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        startUp.append({child->objectName(), child->geometry()});
     const QSize startSize = m_window->size();
-
     action("mnu800")->trigger(); // already chosen: nothing changes
     QCOMPARE(m_window->size(), startSize);
     QVERIFY(action("mnu800")->isChecked());
@@ -183,24 +200,19 @@ void FrmYomibanTest::presetsMoveTheColumnAndComeBack()
     action("mnu1024")->trigger();
     QVERIFY(action("mnu1024")->isChecked());
     QVERIFY(!action("mnu800")->isChecked());
-    QCOMPARE(m_window->frameGeometry().size(), sizeFromTwips(13250, 11025));
-    QCOMPARE(image()->size(), sizeFromTwips(10825, 10095));
-    QCOMPARE(widget("txtCount")->pos(), QPoint(fromTwips(11290), fromTwips(120)));
-    QCOMPARE(widget("Text1")->x(), fromTwips(12010));
-    QCOMPARE(widget("Label2")->x(), fromTwips(10930));
-    for (const char* name :
-         {"Label1", "cmdTest", "HScroll1", "cmdStart", "cmdShuffle", "cmdNext", "cmdAgain"})
-        QCOMPARE(widget(name)->x(), fromTwips(11050));
+    QCOMPARE(m_window->frameGeometry().size(),
+             sizeFromTwips(presets[1].window.width(), presets[1].window.height()));
+    checkLayout(1);
 
     action("mnu800")->trigger();
     QVERIFY(action("mnu800")->isChecked());
     QVERIFY(!action("mnu1024")->isChecked());
-    QCOMPARE(m_window->frameGeometry().size(), sizeFromTwips(9945, 8610));
-    for (const auto& [name, geometry] : startUp)
-        QCOMPARE(widget(name.toLatin1().constData())->geometry(), geometry);
+    QCOMPARE(m_window->frameGeometry().size(),
+             sizeFromTwips(presets[0].window.width(), presets[0].window.height()));
+    checkLayout(0);
 }
 
-void FrmYomibanTest::captionsAndFonts()
+void MainWindowTest::captionsAndFonts()
 {
     const struct
     {
@@ -231,7 +243,7 @@ void FrmYomibanTest::captionsAndFonts()
     QCOMPARE(widget<QLineEdit>("Text1")->alignment() & Qt::AlignRight, Qt::AlignRight);
 }
 
-void FrmYomibanTest::menusAndShortcutKeys()
+void MainWindowTest::menusAndShortcutKeys()
 {
     QStringList bar;
     for (QAction* item : m_window->menuBar()->actions())
@@ -264,7 +276,7 @@ void FrmYomibanTest::menusAndShortcutKeys()
     QVERIFY(action("mnu800")->isChecked() && !action("mnu1024")->isChecked());
 }
 
-void FrmYomibanTest::availabilityIsMirroredOnButtonAndMenuItem()
+void MainWindowTest::availabilityIsMirroredOnButtonAndMenuItem()
 {
     const auto check = [this](const char* expected) {
         const char* pairs[][2] = {{"cmdStart", "mnuStart"},
@@ -294,7 +306,7 @@ void FrmYomibanTest::availabilityIsMirroredOnButtonAndMenuItem()
     check("01100010");
 }
 
-void FrmYomibanTest::enterRunsNextOnlyWhileAvailable()
+void MainWindowTest::enterRunsNextOnlyWhileAvailable()
 {
     loadDeck(twoCards);
     QTest::keyClick(m_window.get(), Qt::Key_F12);
@@ -313,7 +325,7 @@ void FrmYomibanTest::enterRunsNextOnlyWhileAvailable()
     QCOMPARE(shownFrame(), QStringLiteral("終"));
 }
 
-void FrmYomibanTest::countBoxTakesThreeTypedCharacters()
+void MainWindowTest::countBoxTakesThreeTypedCharacters()
 {
     auto* count = widget<QLineEdit>("txtCount");
     count->setFocus();
@@ -329,7 +341,7 @@ void FrmYomibanTest::countBoxTakesThreeTypedCharacters()
     QCOMPARE(count->text(), QStringLiteral("1234"));
 }
 
-void FrmYomibanTest::wholeGameWithShortcutKeys()
+void MainWindowTest::wholeGameWithShortcutKeys()
 {
     QCOMPARE(shownFrame(), QStringLiteral("題"));
     QVERIFY(image()->showsPicture());
@@ -370,7 +382,7 @@ void FrmYomibanTest::wholeGameWithShortcutKeys()
     QVERIFY(action("mnuLoad")->isEnabled());
 }
 
-void FrmYomibanTest::missingPictureIsDrawnAsItsName()
+void MainWindowTest::missingPictureIsDrawnAsItsName()
 {
     loadDeck("\x83\x41\r\n"); // ア has no picture here
     widget<QPushButton>("cmdShuffle")->click();
@@ -389,7 +401,7 @@ void FrmYomibanTest::missingPictureIsDrawnAsItsName()
     playCard(); // playback goes on
 }
 
-void FrmYomibanTest::refusedSpeedShowsTheMessage()
+void MainWindowTest::refusedSpeedShowsTheMessage()
 {
     loadDeck(twoCards);
     widget<QPushButton>("cmdShuffle")->click();
@@ -400,7 +412,7 @@ void FrmYomibanTest::refusedSpeedShowsTheMessage()
     QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
 }
 
-void FrmYomibanTest::autoItemKeepsItsOwnCheckMark()
+void MainWindowTest::autoItemKeepsItsOwnCheckMark()
 {
     action("mnuAuto")->trigger();
     QVERIFY(action("mnuAuto")->isChecked());
@@ -416,10 +428,10 @@ void FrmYomibanTest::autoItemKeepsItsOwnCheckMark()
     QCOMPARE(widget<QPushButton>("cmdNext")->text(), QStringLiteral("次の札"));
 }
 
-void FrmYomibanTest::versionDialogIsOneModelessInstance()
+void MainWindowTest::versionDialogIsOneModelessInstance()
 {
     action("mnuVar")->trigger();
-    FrmVar* dialog = m_window->versionDialog();
+    VersionDialog* dialog = m_window->versionDialog();
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QVERIFY(dialog->windowFlags() & Qt::Tool);
@@ -428,7 +440,7 @@ void FrmYomibanTest::versionDialogIsOneModelessInstance()
     QCOMPARE(dialog->size(), sizeFromTwips(4680, 2535));
     QCOMPARE(dialog->findChild<QLabel*>("Label1")->text(), QStringLiteral("よみばん（日本語版）"));
     QCOMPARE(dialog->findChild<QLabel*>("Label4")->text(),
-             QStringLiteral("　　　　 For Windows Var 1.00"));
+             QStringLiteral("　　　　 For Windows Var 1.00")); // version 1.0.0 of the build
     QCOMPARE(dialog->findChild<QPushButton*>("cmdOk")->geometry(),
              rectFromTwips(1080, 1800, 2775, 495));
 
@@ -447,7 +459,7 @@ void FrmYomibanTest::versionDialogIsOneModelessInstance()
     QVERIFY(!dialog->isVisible());
 }
 
-void FrmYomibanTest::closeEndsBothWindows()
+void MainWindowTest::closeEndsBothWindows()
 {
     action("mnuVar")->trigger();
     loadDeck(twoCards);
@@ -459,10 +471,10 @@ void FrmYomibanTest::closeEndsBothWindows()
     QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
 }
 
-void FrmYomibanTest::shippedDecksPlayWithTheirPictures()
+void MainWindowTest::shippedDecksPlayWithTheirPictures()
 {
     const QString programDir = QString::fromUtf8(YOMIBAN_PROGRAM_DIR);
-    FrmYomiban window(programDir.toStdString());
+    MainWindow window(programDir.toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* box = window.findChild<PictureBox*>("Image1");
@@ -503,7 +515,7 @@ void FrmYomibanTest::shippedDecksPlayWithTheirPictures()
     QVERIFY2(withoutPicture.isEmpty(), qPrintable(withoutPicture.join(' ')));
 }
 
-void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox_data()
+void MainWindowTest::noCommandLeavesTheFocusInAValueBox_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("autoNext");
@@ -515,7 +527,7 @@ void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox_data()
     QTest::newRow("次の札, auto") << "cmdNext" << true << "Image1";
 }
 
-void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox()
+void MainWindowTest::noCommandLeavesTheFocusInAValueBox()
 {
     QFETCH(QString, button);
     QFETCH(bool, autoNext);
@@ -556,7 +568,7 @@ void FrmYomibanTest::noCommandLeavesTheFocusInAValueBox()
     }
 }
 
-void FrmYomibanTest::tabReachesEveryAvailableControlInOrder()
+void MainWindowTest::tabReachesEveryAvailableControlInOrder()
 {
     const auto chainFrom = [this](const char* first, int steps) {
         widget(first)->setFocus();
@@ -583,10 +595,10 @@ void FrmYomibanTest::tabReachesEveryAvailableControlInOrder()
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("501"));
 }
 
-void FrmYomibanTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager()
+void MainWindowTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager()
 {
     action("mnuVar")->trigger();
-    FrmVar* dialog = m_window->versionDialog();
+    VersionDialog* dialog = m_window->versionDialog();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
     // Qt decides that the last window has closed only inside its event loop.
@@ -609,7 +621,7 @@ void FrmYomibanTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager(
     QVERIFY(dialogClosed); // the program ended only once both were closed
 }
 
-void FrmYomibanTest::countShowsThreeDigitsWholeAtBothPresets()
+void MainWindowTest::countShowsThreeDigitsWholeAtBothPresets()
 {
     auto* count = widget<QLineEdit>("txtCount");
     widget("Image1")->setFocus(); // no cursor and no selection in the box
@@ -645,7 +657,7 @@ void FrmYomibanTest::countShowsThreeDigitsWholeAtBothPresets()
     QCOMPARE(count->font().pointSizeF(), 48.0);
 }
 
-void FrmYomibanTest::captionsUseATrueBoldFaceAndFitTheirButtons()
+void MainWindowTest::captionsUseATrueBoldFaceAndFitTheirButtons()
 {
     // A face without a bold weight is thickened by the font engine and reports
     // its regular style; a true bold face reports "Bold".
@@ -664,7 +676,7 @@ void FrmYomibanTest::captionsUseATrueBoldFaceAndFitTheirButtons()
     QVERIFY(QFontInfo(gothicFont(12)).styleName().contains("Bold", Qt::CaseInsensitive));
 }
 
-void FrmYomibanTest::standardDialogsSpeakJapanese()
+void MainWindowTest::standardDialogsSpeakJapanese()
 {
     QVERIFY(installJapaneseTranslations(*qApp));
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -672,5 +684,5 @@ void FrmYomibanTest::standardDialogsSpeakJapanese()
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
 }
 
-QTEST_MAIN(FrmYomibanTest)
-#include "frm_yomiban_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

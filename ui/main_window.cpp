@@ -1,15 +1,17 @@
-#include "frm_yomiban.h"
+#include "ui/main_window.h"
 
-#include "count_box.h"
-#include "dialogs.h"
-#include "fonts.h"
-#include "frm_var.h"
-#include "picture_box.h"
-#include "program_icon.h"
-#include "size_preset.h"
-#include "twips.h"
+#include "ui/count_box.h"
+#include "ui/dialogs.h"
+#include "ui/fonts.h"
+#include "ui/layout.h"
+#include "ui/picture_box.h"
+#include "ui/program_icon.h"
+#include "ui/program_paths.h"
+#include "ui/twips.h"
+#include "ui/version_dialog.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -30,17 +32,7 @@ namespace {
 
 const QString mainTitle = QStringLiteral("よみばん（日本語版） for Windows");
 
-std::filesystem::path toPath(const QString& text)
-{
-    return std::filesystem::path(text.toStdU16String());
-}
-
-QString toQString(const std::filesystem::path& path)
-{
-    return QString::fromStdU16String(path.u16string());
-}
-
-QString toQString(std::string_view text)
+QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -50,6 +42,29 @@ std::size_t slot(Command command)
     return static_cast<std::size_t>(command);
 }
 
+// The four game commands, each with its big button and its item under 操作,
+// in the order of the menu.
+struct GameCommand
+{
+    Command command;
+    void (Reader::*run)();
+    const char* button;
+    const char* buttonCaption;
+    qreal points;
+    const char* item;
+    const char* itemCaption;
+    Qt::Key shortcut;
+};
+
+const GameCommand gameCommands[] = {
+    {Command::Start, &Reader::start, "cmdStart", "開始", 27.75, "mnuStart", "開始(&G)", Qt::Key_F1},
+    {Command::Next, &Reader::next, "cmdNext", "次の札", 27.75, "mnuNext", "次の札(&N)", Qt::Key_F2},
+    {Command::Again, &Reader::again, "cmdAgain", "もう一度", 24, "mnuAgain", "もう一度(&A)",
+     Qt::Key_F7},
+    {Command::Shuffle, &Reader::shuffle, "cmdShuffle", "札をきる", 24, "mnuShuffle", "札をきる(&S)",
+     Qt::Key_F12},
+};
+
 // The rule under the menu bar.
 class Rule : public QWidget
 {
@@ -57,7 +72,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter(this).fillRect(rect(), palette().color(QPalette::Light));
     }
@@ -65,7 +80,7 @@ protected:
 
 } // namespace
 
-FrmYomiban::FrmYomiban(std::filesystem::path programFolder, QWidget* parent)
+MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder))
 {
     setObjectName(QStringLiteral("frmYomiban"));
@@ -77,26 +92,20 @@ FrmYomiban::FrmYomiban(std::filesystem::path programFolder, QWidget* parent)
     setFont(uiFont());
 
     setupControls();
+    placeControls(SizePreset::Screen800);
     setupMenus();
     setupTabOrder();
     for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
         fitCaption(button);
-    resize(sizeFromTwips(9825, 7920) + QSize(0, menuBar()->sizeHint().height()));
+    resize(sizeFromTwips(clientWidth, clientHeight) + QSize(0, menuBar()->sizeHint().height()));
 
     m_reader.startUp();
     m_speed->setFocus();
 }
 
-FrmYomiban::~FrmYomiban() = default;
+MainWindow::~MainWindow() = default;
 
-std::filesystem::path FrmYomiban::executableFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return toPath(canonical.isEmpty() ? folder : canonical);
-}
-
-QPushButton* FrmYomiban::addButton(const char* name, const QString& caption, qreal points,
+QPushButton* MainWindow::addButton(const char* name, const QString& caption, qreal points,
                                    void (Reader::*command)())
 {
     auto* button = new QPushButton(caption, centralWidget());
@@ -106,7 +115,7 @@ QPushButton* FrmYomiban::addButton(const char* name, const QString& caption, qre
     return button;
 }
 
-void FrmYomiban::fitCaption(QPushButton* button)
+void MainWindow::fitCaption(QPushButton* button)
 {
     // Four full-width kana at 24 points are as wide as the button: set them a
     // little closer, as Japanese typesetting does, rather than smaller.
@@ -120,7 +129,7 @@ void FrmYomiban::fitCaption(QPushButton* button)
     button->setFont(font);
 }
 
-void FrmYomiban::setupControls()
+void MainWindow::setupControls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -128,38 +137,32 @@ void FrmYomiban::setupControls()
 
     auto* rule = new Rule(client);
     rule->setObjectName(QStringLiteral("Line1"));
-    rule->setGeometry(0, 0, fromTwips(9840), 2);
+    rule->setGeometry(0, 0, fromTwips(ruleWidth), 2);
 
     m_image = new PictureBox(client);
     m_image->setObjectName(QStringLiteral("Image1"));
-    m_image->setGeometry(rectFromTwips(120, 120, 7545, 7680));
 
     m_remainingLabel = new QLabel(QStringLiteral("残"), client);
     m_remainingLabel->setObjectName(QStringLiteral("Label2"));
     m_remainingLabel->setFont(gothicFont(15.75));
-    m_remainingLabel->setGeometry(rectFromTwips(7680, 120, 375, 375));
 
     m_count = new CountBox(client);
     m_count->setObjectName(QStringLiteral("txtCount"));
     m_count->setFont(gothicFont(48));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_count->setGeometry(rectFromTwips(8040, 120, 1695, 1050));
     m_count->setDesignPointSize(48);
 
     m_speedLabel = new QLabel(QStringLiteral("読み上げ速度"), client);
     m_speedLabel->setObjectName(QStringLiteral("Label1"));
     m_speedLabel->setFont(gothicFont(14.25));
-    m_speedLabel->setGeometry(rectFromTwips(7800, 1440, 1935, 375));
 
     auto* test = addButton("cmdTest", QStringLiteral("テスト"), 12, &Reader::test);
-    test->setGeometry(rectFromTwips(7800, 1920, 855, 495));
     m_commands[slot(Command::Test)].button = test;
 
     m_speed = new QLineEdit(QStringLiteral("500"), client);
     m_speed->setObjectName(QStringLiteral("Text1"));
     m_speed->setFont(gothicFont(20.25));
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_speed->setGeometry(rectFromTwips(8760, 1920, 975, 525));
 
     m_slider = new QScrollBar(Qt::Horizontal, client);
     m_slider->setObjectName(QStringLiteral("HScroll1"));
@@ -167,31 +170,15 @@ void FrmYomiban::setupControls()
     m_slider->setValue(defaultSpeed);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
-    m_slider->setGeometry(rectFromTwips(7800, 2520, 1935, 375));
     // In the tab chain, so that the pace can be set from the keyboard; the
     // arrow keys move the thumb their own way (a scroll bar turns them round).
     m_slider->setFocusPolicy(Qt::StrongFocus);
     m_slider->setInvertedControls(false);
     connect(m_slider, &QScrollBar::valueChanged, this, [this] { m_reader.sliderChange(); });
 
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        qreal points;
-        int top;
-        Command command;
-        void (Reader::*run)();
-    } bigButtons[] = {
-        {"cmdStart", "開始", 27.75, 3000, Command::Start, &Reader::start},
-        {"cmdNext", "次の札", 27.75, 4200, Command::Next, &Reader::next},
-        {"cmdShuffle", "札をきる", 24, 5400, Command::Shuffle, &Reader::shuffle},
-        {"cmdAgain", "もう一度", 24, 6600, Command::Again, &Reader::again},
-    };
-    for (const auto& big : bigButtons) {
-        auto* button = addButton(big.name, QString::fromUtf8(big.caption), big.points, big.run);
-        button->setGeometry(rectFromTwips(7800, big.top, 1935, 1095));
-        m_commands[slot(big.command)].button = button;
+    for (const GameCommand& game : gameCommands) {
+        m_commands[slot(game.command)].button =
+            addButton(game.button, QString::fromUtf8(game.buttonCaption), game.points, game.run);
     }
     // Looks like the default button; the Enter shortcut below makes it act as one.
     m_commands[slot(Command::Next)].button->setDefault(true);
@@ -213,7 +200,7 @@ void FrmYomiban::setupControls()
     }
 }
 
-QAction* FrmYomiban::addAction(QMenu* menu, const char* name, const QString& caption,
+QAction* MainWindow::addAction(QMenu* menu, const char* name, const QString& caption,
                                void (Reader::*command)())
 {
     QAction* action = menu->addAction(caption);
@@ -223,7 +210,7 @@ QAction* FrmYomiban::addAction(QMenu* menu, const char* name, const QString& cap
     return action;
 }
 
-void FrmYomiban::setupMenus()
+void MainWindow::setupMenus()
 {
     const auto named = [](QMenu* menu, const char* name) {
         menu->setObjectName(QString::fromLatin1(name));
@@ -246,63 +233,48 @@ void FrmYomiban::setupMenus()
     addSeparator(file, "sep01");
     addAction(file, "mnuExit", QStringLiteral("閉じる(&X)"), &Reader::close);
 
-    // A checkable action flips its own check mark before it triggers; the
-    // reader and the presets decide the mark themselves, so undo that first.
-    const auto undoOwnToggle = [](QAction* action) { action->setChecked(!action->isChecked()); };
-
     QMenu* edit = addMenu("mnuEdit", QStringLiteral("設定(&E)"));
     m_auto = addAction(edit, "mnuAuto", QStringLiteral("自動で次の札(&A)"), nullptr);
     m_auto->setCheckable(true);
-    connect(m_auto, &QAction::triggered, this, [this, undoOwnToggle] {
-        undoOwnToggle(m_auto);
+    connect(m_auto, &QAction::triggered, this, [this] {
+        // The action flips its own check mark before it triggers; the reader
+        // decides the mark itself, so undo that first.
+        m_auto->setChecked(!m_auto->isChecked());
         runEvent(&Reader::toggleAuto);
     });
     QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"), nullptr);
     m_preset1024 = addAction(view, "mnu1024", QStringLiteral("１０２４＊７６８(&X)"), nullptr);
-    for (QAction* preset : {m_preset800, m_preset1024})
+    auto* presets = new QActionGroup(this);
+    presets->setExclusive(true);
+    for (QAction* preset : {m_preset800, m_preset1024}) {
         preset->setCheckable(true);
+        presets->addAction(preset);
+    }
     m_preset800->setChecked(true);
-    connect(m_preset800, &QAction::triggered, this, [this, undoOwnToggle] {
-        undoOwnToggle(m_preset800);
-        choosePreset(m_preset800, m_preset1024, preset800);
-    });
-    connect(m_preset1024, &QAction::triggered, this, [this, undoOwnToggle] {
-        undoOwnToggle(m_preset1024);
-        choosePreset(m_preset1024, m_preset800, preset1024);
-    });
+    connect(m_preset800, &QAction::triggered, this,
+            [this] { choosePreset(SizePreset::Screen800); });
+    connect(m_preset1024, &QAction::triggered, this,
+            [this] { choosePreset(SizePreset::Screen1024); });
 
     QMenu* control = addMenu("mnuControl", QStringLiteral("操作(&C)"));
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        Command command;
-        void (Reader::*run)();
-    } controlItems[] = {
-        {"mnuStart", "開始(&G)", QKeySequence(Qt::Key_F1), Command::Start, &Reader::start},
-        {"mnuNext", "次の札(&N)", QKeySequence(Qt::Key_F2), Command::Next, &Reader::next},
-        {"mnuAgain", "もう一度(&A)", QKeySequence(Qt::Key_F7), Command::Again, &Reader::again},
-        {"mnuShuffle", "札をきる(&S)", QKeySequence(Qt::Key_F12), Command::Shuffle,
-         &Reader::shuffle},
-    };
-    for (const auto& item : controlItems) {
-        QAction* action = addAction(control, item.name, QString::fromUtf8(item.caption), item.run);
-        action->setShortcut(item.shortcut);
-        m_commands[slot(item.command)].action = action;
+    for (const GameCommand& game : gameCommands) {
+        QAction* action =
+            addAction(control, game.item, QString::fromUtf8(game.itemCaption), game.run);
+        action->setShortcut(QKeySequence(game.shortcut));
+        m_commands[slot(game.command)].action = action;
     }
     addSeparator(control, "sep21");
-    QAction* pause = addAction(control, "mnuPause", toQString(pauseCaption), &Reader::pause);
+    QAction* pause = addAction(control, "mnuPause", fromUtf8(pauseCaption), &Reader::pause);
     pause->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
     m_commands[slot(Command::Pause)].action = pause;
 
     QMenu* help = addMenu("mnuHelp", QStringLiteral("ヘルプ(&H)"));
     QAction* version = addAction(help, "mnuVar", QStringLiteral("バージョン情報(&A)..."), nullptr);
-    connect(version, &QAction::triggered, this, &FrmYomiban::showVersionDialog);
+    connect(version, &QAction::triggered, this, &MainWindow::showVersionDialog);
 }
 
-void FrmYomiban::setupTabOrder()
+void MainWindow::setupTabOrder()
 {
     QWidget* const order[] = {
         m_commands[slot(Command::Start)].button,
@@ -318,14 +290,14 @@ void FrmYomiban::setupTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void FrmYomiban::runEvent(void (Reader::*event)())
+void MainWindow::runEvent(void (Reader::*event)())
 {
     QWidget* const focusBefore = focusWidget();
     (m_reader.*event)();
     keepFocusOutOfValueBoxes(focusBefore);
 }
 
-void FrmYomiban::keepFocusOutOfValueBoxes(QWidget* focusBefore)
+void MainWindow::keepFocusOutOfValueBoxes(QWidget* focusBefore)
 {
     QWidget* const focus = focusWidget();
     if (focus == focusBefore)
@@ -340,21 +312,29 @@ void FrmYomiban::keepFocusOutOfValueBoxes(QWidget* focusBefore)
         m_image->setFocus(Qt::OtherFocusReason);
 }
 
-void FrmYomiban::choosePreset(QAction* chosen, QAction* other, const SizePreset& preset)
+void MainWindow::choosePreset(SizePreset preset)
 {
-    if (chosen->isChecked())
+    if (preset == m_preset)
         return;
-    chosen->setChecked(true);
-    other->setChecked(false);
-    setOuterSize(sizeFromTwips(preset.windowWidth, preset.windowHeight));
-    m_image->resize(sizeFromTwips(preset.imageWidth, preset.imageHeight));
-    for (const auto& [name, left] : preset.lefts) {
-        auto* control = centralWidget()->findChild<QWidget*>(QString::fromLatin1(name));
-        control->move(fromTwips(left), control->y());
+    m_preset = preset;
+    const PresetSize& size = presetSizes[presetIndex(preset)];
+    setOuterSize(sizeFromTwips(size.windowWidth, size.windowHeight));
+    placeControls(preset);
+}
+
+void MainWindow::placeControls(SizePreset preset)
+{
+    const PresetSize& size = presetSizes[presetIndex(preset)];
+    for (const ControlPlace& place : controlPlaces) {
+        auto* control = centralWidget()->findChild<QWidget*>(QString::fromLatin1(place.name));
+        const bool isImage = control == m_image;
+        control->setGeometry(rectFromTwips(place.left[presetIndex(preset)], place.top,
+                                           isImage ? size.imageWidth : place.width,
+                                           isImage ? size.imageHeight : place.height));
     }
 }
 
-void FrmYomiban::setOuterSize(const QSize& size)
+void MainWindow::setOuterSize(const QSize& size)
 {
     // The preset sizes include the frame and the title bar, which the window
     // system draws around the window's own size.
@@ -362,29 +342,29 @@ void FrmYomiban::setOuterSize(const QSize& size)
     resize(size - frame);
 }
 
-void FrmYomiban::showVersionDialog()
+void MainWindow::showVersionDialog()
 {
     // No parent: the dialog may outlive the main window until the user closes it.
     if (!m_versionDialog)
-        m_versionDialog = std::make_unique<FrmVar>();
+        m_versionDialog = std::make_unique<VersionDialog>();
     m_versionDialog->setFont(uiFont());
     m_versionDialog->show();
     m_versionDialog->raise();
     m_versionDialog->activateWindow();
 }
 
-void FrmYomiban::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_timer->stop();
     event->accept();
 }
 
-void FrmYomiban::showPicture(const std::string& path)
+void MainWindow::showPicture(const Frame& frame)
 {
-    m_image->showFrame(path);
+    m_image->showFrame(frame);
 }
 
-void FrmYomiban::setAvailable(Command command, bool available)
+void MainWindow::setAvailable(Command command, bool available)
 {
     const CommandControls& controls = m_commands[slot(command)];
     if (controls.button)
@@ -393,59 +373,59 @@ void FrmYomiban::setAvailable(Command command, bool available)
         controls.action->setEnabled(available);
 }
 
-std::string FrmYomiban::countText() const
+std::string MainWindow::countText() const
 {
     return m_count->text().toStdString();
 }
 
-void FrmYomiban::setCountText(const std::string& text)
+void MainWindow::setCountText(const std::string& text)
 {
     m_count->setCount(QString::fromStdString(text));
 }
 
-std::string FrmYomiban::speedText() const
+std::string MainWindow::speedText() const
 {
     return m_speed->text().toStdString();
 }
 
-void FrmYomiban::setSpeedText(const std::string& text)
+void MainWindow::setSpeedText(const std::string& text)
 {
     m_speed->setText(QString::fromStdString(text));
 }
 
-int FrmYomiban::sliderValue() const
+int MainWindow::sliderValue() const
 {
     return m_slider->value();
 }
 
-void FrmYomiban::setSliderValue(int value)
+void MainWindow::setSliderValue(int value)
 {
     // valueChanged runs the slider change before setValue returns.
     m_slider->setValue(value);
 }
 
-void FrmYomiban::startTimer()
+void MainWindow::startTimer()
 {
     m_timer->start();
 }
 
-void FrmYomiban::stopTimer()
+void MainWindow::stopTimer()
 {
     m_timer->stop();
 }
 
-bool FrmYomiban::timerRunning() const
+bool MainWindow::timerRunning() const
 {
     return m_timer->isActive();
 }
 
-void FrmYomiban::setTimerInterval(int milliseconds)
+void MainWindow::setTimerInterval(int milliseconds)
 {
     // A running timer starts its interval anew.
     m_timer->setInterval(milliseconds);
 }
 
-QAction* FrmYomiban::checkAction(CheckMark mark) const
+QAction* MainWindow::checkAction(CheckMark mark) const
 {
     switch (mark) {
     case CheckMark::Auto:
@@ -458,17 +438,17 @@ QAction* FrmYomiban::checkAction(CheckMark mark) const
     return m_auto;
 }
 
-bool FrmYomiban::isChecked(CheckMark mark) const
+bool MainWindow::isChecked(CheckMark mark) const
 {
     return checkAction(mark)->isChecked();
 }
 
-void FrmYomiban::setChecked(CheckMark mark, bool checked)
+void MainWindow::setChecked(CheckMark mark, bool checked)
 {
     checkAction(mark)->setChecked(checked);
 }
 
-void FrmYomiban::setCaption(Caption caption, const std::string& text)
+void MainWindow::setCaption(Caption caption, const std::string& text)
 {
     if (caption == Caption::NextButton)
         m_commands[slot(Command::Next)].button->setText(QString::fromStdString(text));
@@ -476,27 +456,20 @@ void FrmYomiban::setCaption(Caption caption, const std::string& text)
         m_commands[slot(Command::Pause)].action->setText(QString::fromStdString(text));
 }
 
-void FrmYomiban::showMessage(const std::string& text)
+void MainWindow::showMessage(const std::string& text)
 {
     Dialogs::showMessage(this, mainTitle, QString::fromStdString(text));
 }
 
-QString FrmYomiban::deckDialogFolder() const
+QString MainWindow::deckDialogFolder() const
 {
     if (!m_lastDeckFolder.isEmpty())
         return m_lastDeckFolder;
-    // The decks that come with the program, in the build tree or installed.
-    const QDir programDir(toQString(m_programFolder));
-    for (const QString& candidate :
-         {QStringLiteral("decks"), QStringLiteral("../../share/yomiban/decks")}) {
-        const QString folder = QDir::cleanPath(programDir.filePath(candidate));
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return QDir::homePath();
+    const QString shipped = shippedDecksFolder(m_programFolder);
+    return shipped.isEmpty() ? QDir::homePath() : shipped;
 }
 
-std::optional<std::filesystem::path> FrmYomiban::askDeckFile()
+std::optional<std::filesystem::path> MainWindow::askDeckFile()
 {
     const auto fileName =
         Dialogs::openFileName(this, QStringLiteral("かるたファイルの読み込み"), deckDialogFolder(),
@@ -507,7 +480,7 @@ std::optional<std::filesystem::path> FrmYomiban::askDeckFile()
     return toPath(*fileName);
 }
 
-void FrmYomiban::endProgram()
+void MainWindow::endProgram()
 {
     if (m_versionDialog)
         m_versionDialog->close();

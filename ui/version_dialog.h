@@ -6,12 +6,15 @@ namespace yomiban {
 
 // The version dialog: the program's name, version and rights notice. It does
 // not block the main window.
-class FrmVar : public QDialog
+class VersionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit FrmVar(QWidget* parent = nullptr);
+    explicit VersionDialog(QWidget* parent = nullptr);
+
+    // The second line: the program's version as this build has it.
+    static QString versionLine();
 };
 
 } // namespace yomiban

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "reader.h"
-#include "window_ops.h"
+#include "core/reader.h"
+#include "core/window_ops.h"
+#include "ui/layout.h"
+#include "ui/program_paths.h"
 
 #include <QMainWindow>
 #include <array>
@@ -19,30 +21,27 @@ class QTimer;
 namespace yomiban {
 
 class CountBox;
-class FrmVar;
+class VersionDialog;
 class PictureBox;
-struct SizePreset;
 
 // The main window: the picture box on the left, the remaining count, the
 // reading speed and the command buttons on the right. It owns the reader and
 // turns every click, menu choice, shortcut key, slider change and timer tick
 // into one of the reader's events.
-class FrmYomiban : public QMainWindow, public WindowOps
+class MainWindow : public QMainWindow, public WindowOps
 {
     Q_OBJECT
 
 public:
     // `programFolder` holds the picture folder "50"; by default the executable's folder.
-    explicit FrmYomiban(std::filesystem::path programFolder = executableFolder(),
+    explicit MainWindow(std::filesystem::path programFolder = executableFolder(),
                         QWidget* parent = nullptr);
-    ~FrmYomiban() override;
-
-    static std::filesystem::path executableFolder();
+    ~MainWindow() override;
 
     Reader& reader() { return m_reader; }
-    FrmVar* versionDialog() const { return m_versionDialog.get(); }
+    VersionDialog* versionDialog() const { return m_versionDialog.get(); }
 
-    void showPicture(const std::string& path) override;
+    void showPicture(const Frame& frame) override;
     void setAvailable(Command command, bool available) override;
     std::string countText() const override;
     void setCountText(const std::string& text) override;
@@ -86,7 +85,9 @@ private:
     // focus goes to 次の札 when it is available, else to the picture box.
     void runEvent(void (Reader::*event)());
     void keepFocusOutOfValueBoxes(QWidget* focusBefore);
-    void choosePreset(QAction* chosen, QAction* other, const SizePreset& preset);
+    void choosePreset(SizePreset preset);
+    // Places the picture box and the right-hand column as the preset has them.
+    void placeControls(SizePreset preset);
     void setOuterSize(const QSize& size);
     void showVersionDialog();
     QString deckDialogFolder() const;
@@ -94,7 +95,7 @@ private:
 
     std::filesystem::path m_programFolder;
     Reader m_reader{*this};
-    std::array<CommandControls, 8> m_commands{};
+    std::array<CommandControls, commandCount> m_commands{};
 
     PictureBox* m_image = nullptr;
     QLabel* m_remainingLabel = nullptr;
@@ -106,8 +107,9 @@ private:
     QAction* m_auto = nullptr;
     QAction* m_preset800 = nullptr;
     QAction* m_preset1024 = nullptr;
+    SizePreset m_preset = SizePreset::Screen800;
     QString m_lastDeckFolder;
-    std::unique_ptr<FrmVar> m_versionDialog;
+    std::unique_ptr<VersionDialog> m_versionDialog;
 };
 
 } // namespace yomiban

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ file is not clang-format clean or clang-tidy finds
+# something (checks in .clang-tidy). Needs the compile commands of the testing
+# build: scripts/lint.sh configures it when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+echo "== clang-format (${#sources[@]} files)"
+clang-format --dry-run -Werror "${sources[@]}"
+
+[ -f build/testing/compile_commands.json ] || cmake --preset testing >/dev/null
+# The generated sources (moc, ui) must exist for the files that include them.
+cmake --build --preset testing >/dev/null
+mapfile -t units < <(git ls-files '*.cpp')
+echo "== clang-tidy (${#units[@]} files)"
+run-clang-tidy -quiet -p build/testing -j "$(nproc)" "${units[@]/#/$PWD/}" >build/testing/clang-tidy.log 2>&1 || {
+    grep -E 'warning:|error:' build/testing/clang-tidy.log >&2 || cat build/testing/clang-tidy.log >&2
+    echo "clang-tidy found problems (whole log: build/testing/clang-tidy.log)" >&2
+    exit 1
+}
+echo "lint: clean"
