@@ -202,6 +202,7 @@ void Reader::reset()
     m_cardIndex = 0;
     showFixedPicture(frame::title);
     m_window.stopTimer();
+    m_window.prepareFrame({});
     switchCommands({{Command::Next, false},
                     {Command::Start, false},
                     {Command::Again, false},
@@ -250,6 +251,7 @@ void Reader::playCard(CardFrames card)
 {
     m_lstCard = std::move(card.frames);
     m_txtCard = std::move(card.morae);
+    m_window.prepareFrame(m_lstCard.at(m_frameIndex));
     startFrameTimer();
     switchCommands({{Command::Next, false},
                     {Command::Start, false},
@@ -273,6 +275,8 @@ void Reader::frameTick()
     }
     if (m_frameIndex >= m_lstCard.size())
         finishCard();
+    else
+        m_window.prepareFrame(m_lstCard.at(m_frameIndex));
 }
 
 void Reader::finishCard()
@@ -280,6 +284,7 @@ void Reader::finishCard()
     m_frameIndex = 0;
     m_lineCursor = 0;
     m_window.stopTimer();
+    m_window.prepareFrame({});
     m_window.setAvailable(Command::Next, true);
     m_lstCard.clear();
     m_txtCard.clear();

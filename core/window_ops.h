@@ -46,6 +46,9 @@ public:
     // Shows the frame's picture scaled to the picture box; a frame without a
     // picture is drawn as its name, and the empty frame clears the box.
     virtual void showPicture(const Frame& frame) = 0;
+    // The frame the next tick will show, so that the window can load it ahead
+    // of its time; the empty frame when no tick is to show one.
+    virtual void prepareFrame(const Frame& frame) = 0;
     virtual void setAvailable(Command command, bool available) = 0;
 
     virtual std::string countText() const = 0;

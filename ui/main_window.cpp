@@ -364,6 +364,11 @@ void MainWindow::showPicture(const Frame& frame)
     m_image->showFrame(frame);
 }
 
+void MainWindow::prepareFrame(const Frame& /*frame*/)
+{
+    // Every frame is loaded when it is shown.
+}
+
 void MainWindow::setAvailable(Command command, bool available)
 {
     const CommandControls& controls = m_commands[slot(command)];

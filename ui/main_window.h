@@ -42,6 +42,7 @@ public:
     VersionDialog* versionDialog() const { return m_versionDialog.get(); }
 
     void showPicture(const Frame& frame) override;
+    void prepareFrame(const Frame& frame) override;
     void setAvailable(Command command, bool available) override;
     std::string countText() const override;
     void setCountText(const std::string& text) override;

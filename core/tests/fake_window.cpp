@@ -14,6 +14,15 @@ FakeWindow::FakeWindow(std::filesystem::path programFolder)
 void FakeWindow::showPicture(const Frame& frame)
 {
     shown.push_back({frame.name, now});
+    // Fixed pictures (始, 終) come from no frame list; with nothing prepared
+    // no frame of a list is due.
+    if (m_inTick && prepared && !prepared->isEmpty() && *prepared != frame)
+        ++unpreparedFrames;
+}
+
+void FakeWindow::prepareFrame(const Frame& frame)
+{
+    prepared = frame;
 }
 
 void FakeWindow::setAvailable(Command command, bool available)
@@ -80,7 +89,9 @@ void FakeWindow::advance(std::int64_t milliseconds)
     while (running && m_nextTickAt <= until) {
         now = m_nextTickAt;
         m_nextTickAt += interval;
+        m_inTick = true;
         m_reader->frameTick();
+        m_inTick = false;
     }
     now = until;
 }

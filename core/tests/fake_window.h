@@ -22,6 +22,7 @@ public:
     void attach(yomiban::Reader& reader) { m_reader = &reader; }
 
     void showPicture(const yomiban::Frame& frame) override;
+    void prepareFrame(const yomiban::Frame& frame) override;
     void setAvailable(yomiban::Command command, bool available) override;
     std::string countText() const override { return count; }
     void setCountText(const std::string& text) override { count = text; }
@@ -60,6 +61,10 @@ public:
     };
 
     std::vector<Shown> shown;
+    // The frame last prepared; the next tick must show exactly this one.
+    std::optional<yomiban::Frame> prepared;
+    // Ticks that showed a frame other than the one prepared for them.
+    int unpreparedFrames = 0;
     std::string count = "0";
     std::string speed = "500";
     int slider = 500;
@@ -78,4 +83,5 @@ private:
     std::array<bool, yomiban::commandCount> m_available{};
     std::array<bool, 3> m_checked{false, true, false};
     std::int64_t m_nextTickAt = 0;
+    bool m_inTick = false;
 };

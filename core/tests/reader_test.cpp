@@ -271,6 +271,29 @@ TEST_F(ReaderTest, AutoReadsTheWholeDeckWithoutAKeyPress)
     EXPECT_EQ(window.nextCaption, "次の札");
 }
 
+TEST_F(ReaderTest, EveryTickShowsTheFrameThatWasPreparedForIt)
+{
+    startGame();
+    window.advance(1200);
+    reader.pause();
+    window.advance(3000);
+    reader.pause();
+    window.playToEnd();
+    EXPECT_TRUE(window.prepared->isEmpty()); // nothing is due after the card
+    reader.again();
+    EXPECT_EQ(window.prepared->name, "、");
+    window.setSliderValue(20);
+    window.playToEnd();
+    reader.toggleAuto();
+    reader.next();
+    window.playToEnd();
+    EXPECT_EQ(window.shownFrame(), "終");
+    EXPECT_EQ(window.unpreparedFrames, 0);
+
+    reader.reset();
+    EXPECT_TRUE(window.prepared->isEmpty());
+}
+
 TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
 {
     startGame();
