@@ -15,6 +15,10 @@ struct Frame
 {
     std::string name;
     std::optional<std::filesystem::path> picture;
+    // How long the frame stays on screen in milliseconds; 0 means one interval
+    // at the reading speed. The competitive reading holds the last sound of a
+    // lower verse (余韻) and the pause before an upper verse (間).
+    int hold = 0;
 
     bool isEmpty() const { return name.empty() && !picture; }
     friend bool operator==(const Frame&, const Frame&) = default;

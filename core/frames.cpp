@@ -39,6 +39,18 @@ std::vector<std::string> cutMorae(std::string_view card, std::size_t maxMorae)
     return morae;
 }
 
+std::size_t countMorae(std::string_view card)
+{
+    std::size_t morae = 0;
+    for (std::size_t pos = 0; pos < card.size();) {
+        const std::size_t length = std::max<std::size_t>(1, utf8CharLength(card, pos));
+        if (morae == 0 || !isSmallKana(card.substr(pos, length)))
+            ++morae;
+        pos += length;
+    }
+    return morae;
+}
+
 namespace {
 
 bool isForbiddenInFileName(char32_t c)

@@ -33,6 +33,9 @@ inline constexpr std::string_view next = "次";
 std::vector<std::string> cutMorae(std::string_view card,
                                   std::size_t maxMorae = std::numeric_limits<std::size_t>::max());
 
+// The number of morae cutMorae would give, without building them.
+std::size_t countMorae(std::string_view card);
+
 // A frame name can become a file name only if it cannot reach outside the
 // picture folder and shows as what it is: no separators, no drive colon, no
 // control characters (C0, DEL, C1) and no bidirectional overrides or isolates.

@@ -4,11 +4,13 @@
 #include "core/frames.h"
 #include "core/number_text.h"
 #include "core/shuffle.h"
+#include "core/turns.h"
 #include "core/utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace yomiban {
 
@@ -133,9 +135,28 @@ void Reader::next()
         return;
     }
 
+    // The competitive reading ends with the last card's lower verse.
+    if (competitive()) {
+        const std::string& lastCard = m_lstShuffle.at(m_cardIndex);
+        if (!splitVerses(lastCard).lower.empty()) {
+            if (auto turn = buildTurn(Turn{lastCard, std::nullopt})) {
+                m_window.setCountText("0");
+                m_cardIndex = 0;
+                m_lastTurn = true;
+                playCard(std::move(*turn));
+                return;
+            }
+        }
+    }
+    finishDeck(true);
+}
+
+void Reader::finishDeck(bool showEnd)
+{
     m_window.setCountText("0");
     m_cardIndex = 0;
-    showFixedPicture(frame::end);
+    if (showEnd)
+        showFixedPicture(frame::end);
     m_window.stopTimer();
     switchCommands({{Command::Next, false}, {Command::Start, false}});
     if (m_testRun) {
@@ -200,6 +221,8 @@ void Reader::reset()
     m_frameIndex = 0;
     m_lineCursor = 0;
     m_cardIndex = 0;
+    m_lastTurn = false;
+    m_holding = false;
     showFixedPicture(frame::title);
     m_window.stopTimer();
     m_window.prepareFrame({});
@@ -242,9 +265,32 @@ std::optional<Reader::CardFrames> Reader::buildCard(const std::string& cardText)
     }
 }
 
+std::optional<Reader::CardFrames> Reader::buildTurn(const Turn& turn)
+{
+    try {
+        CardFrames card;
+        yomiban::buildTurn(turn, m_window.competitiveSettings(), m_window.programFolder(),
+                           card.frames, card.morae);
+        return card;
+    } catch (const std::bad_alloc&) {
+        showLoadFailure(std::string(outOfMemoryReason));
+        return std::nullopt;
+    }
+}
+
 std::optional<Reader::CardFrames> Reader::buildCard()
 {
-    return buildCard(m_lstShuffle.at(m_cardIndex));
+    if (!competitive())
+        return buildCard(m_lstShuffle.at(m_cardIndex));
+    Turn turn{std::nullopt, m_lstShuffle.at(m_cardIndex)};
+    if (m_cardIndex > 0)
+        turn.previous = m_lstShuffle.at(m_cardIndex - 1);
+    return buildTurn(turn);
+}
+
+bool Reader::competitive() const
+{
+    return !m_testRun && m_window.isChecked(CheckMark::Competitive);
 }
 
 void Reader::playCard(CardFrames card)
@@ -252,6 +298,7 @@ void Reader::playCard(CardFrames card)
     m_lstCard = std::move(card.frames);
     m_txtCard = std::move(card.morae);
     m_window.prepareFrame(m_lstCard.at(m_frameIndex));
+    m_holding = false;
     startFrameTimer();
     switchCommands({{Command::Next, false},
                     {Command::Start, false},
@@ -270,8 +317,17 @@ void Reader::showChar()
 void Reader::frameTick()
 {
     if (m_frameIndex < m_lstCard.size()) {
-        m_window.showPicture(m_lstCard.at(m_frameIndex));
+        const Frame& frame = m_lstCard.at(m_frameIndex);
+        m_window.showPicture(frame);
         ++m_frameIndex;
+        // A held frame stays for its hold; the frame after it at the speed again.
+        if (frame.hold > 0) {
+            m_window.setTimerInterval(frame.hold);
+            m_holding = true;
+        } else if (m_holding) {
+            m_window.setTimerInterval(typedInterval());
+            m_holding = false;
+        }
     }
     if (m_frameIndex >= m_lstCard.size())
         finishCard();
@@ -285,12 +341,24 @@ void Reader::finishCard()
     m_lineCursor = 0;
     m_window.stopTimer();
     m_window.prepareFrame({});
-    m_window.setAvailable(Command::Next, true);
     m_lstCard.clear();
     m_txtCard.clear();
+    m_holding = false;
+    if (std::exchange(m_lastTurn, false)) {
+        finishDeck(false);
+        return;
+    }
+    m_window.setAvailable(Command::Next, true);
     switchCommands({{Command::Again, true}, {Command::Pause, false}});
-    if (m_window.isChecked(CheckMark::Auto))
-        next();
+    if (!m_window.isChecked(CheckMark::Auto))
+        return;
+    const bool turnGap = competitive();
+    next();
+    // The next turn's first frame comes after the turn gap, not one interval.
+    if (turnGap && m_window.timerRunning()) {
+        m_window.setTimerInterval(std::max(1, m_window.competitiveSettings().turnGapMs));
+        m_holding = true;
+    }
 }
 
 void Reader::pause()
@@ -308,7 +376,9 @@ void Reader::sliderChange()
 {
     const int value = m_window.sliderValue();
     m_window.setSpeedText(std::to_string(value));
-    m_window.setTimerInterval(value);
+    // A hold keeps its length; the new speed applies from the frame after it.
+    if (!m_holding)
+        m_window.setTimerInterval(value);
 }
 
 bool Reader::checkAndApplySpeed()

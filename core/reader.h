@@ -73,14 +73,21 @@ private:
         std::string morae;
     };
 
-    // Nothing, after the load-failure message, when the memory runs out.
-    // Reads the card at cardIndex: builds its frames and starts the frame timer.
+    // Reads the card at cardIndex, or in the competitive reading its turn:
+    // builds the frames and starts the frame timer.
     void showChar();
     // Applies the typed speed to the slider; refuses, with a message, a text that
     // is not a speed of 1 to 3000 milliseconds.
     bool checkAndApplySpeed();
+    // Whether games follow the competitive turns; a test run never does.
+    bool competitive() const;
+    // Nothing, after the load-failure message, when the memory runs out.
     std::optional<CardFrames> buildCard(const std::string& cardText);
+    std::optional<CardFrames> buildTurn(const Turn& turn);
+    // The classic card, or the competitive turn, at cardIndex.
     std::optional<CardFrames> buildCard();
+    // Shows "終" unless the last turn already did, and offers a new game.
+    void finishDeck(bool showEnd);
     void playCard(CardFrames card);
     void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.
@@ -98,6 +105,10 @@ private:
     std::int16_t m_lineCursor = 0;
     std::int32_t m_cardCount = 0;
     bool m_testRun = false;
+    // The turn being read ends the game with "終".
+    bool m_lastTurn = false;
+    // The timer runs at a frame's hold (or Auto's turn gap), not at the speed.
+    bool m_holding = false;
     std::vector<std::int32_t> m_shuffleOrder = std::vector<std::int32_t>(257, 0);
     TextList m_lstKrt;
     TextList m_lstShuffle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/frame.h"
+#include "core/turns.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -29,6 +30,8 @@ enum class CheckMark
     Auto,
     Preset800,
     Preset1024,
+    // 競技の読み方: games follow the turns of the competitive reading.
+    Competitive,
 };
 
 enum class Caption
@@ -71,6 +74,8 @@ public:
     virtual bool isChecked(CheckMark mark) const = 0;
     virtual void setChecked(CheckMark mark, bool checked) = 0;
     virtual void setCaption(Caption caption, const std::string& text) = 0;
+    // The timings of the competitive reading, as the user set them.
+    virtual CompetitiveSettings competitiveSettings() const = 0;
 
     // A modal box with one OK button.
     virtual void showMessage(const std::string& text) = 0;

@@ -26,6 +26,7 @@ std::optional<QString> Dialogs::s_nextFileName;
 bool Dialogs::s_answerMessages = false;
 QStringList Dialogs::s_messages;
 QString Dialogs::s_lastFolder;
+std::function<void(QDialog&)> Dialogs::s_modalAnswer;
 
 void Dialogs::setNextFileName(const QString& fileName)
 {
@@ -64,6 +65,24 @@ void Dialogs::showMessage(QWidget* parent, const QString& title, const QString& 
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+} // namespace yomiban
+
+namespace yomiban {
+
+int Dialogs::runModal(QDialog& dialog)
+{
+    if (auto answer = std::exchange(s_modalAnswer, {})) {
+        answer(dialog);
+        return dialog.result();
+    }
+    return dialog.exec();
+}
+
+void Dialogs::setModalAnswer(std::function<void(QDialog&)> answer)
+{
+    s_modalAnswer = std::move(answer);
 }
 
 } // namespace yomiban

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "ui/competitive_dialog.h"
 #include "ui/count_box.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 
@@ -90,6 +92,9 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     // Menus are windows of their own; let them take the window's font too.
     setAttribute(Qt::WA_WindowPropagation);
     setFont(uiFont());
+    m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                          QStringLiteral("yomiban"), QStringLiteral("yomiban"));
+    m_saved = loadSettings(*m_store);
 
     setupControls();
     placeControls(SizePreset::Screen800);
@@ -242,6 +247,16 @@ void MainWindow::setupMenus()
         m_auto->setChecked(!m_auto->isChecked());
         runEvent(&Reader::toggleAuto);
     });
+    m_competitive = addAction(edit, "mnuCompetitive", QStringLiteral("競技の読み方(&K)"), nullptr);
+    m_competitive->setCheckable(true);
+    m_competitive->setChecked(m_saved.competitive);
+    connect(m_competitive, &QAction::toggled, this, [this](bool on) {
+        m_saved.competitive = on;
+        saveSettings();
+    });
+    QAction* competitiveSettings = addAction(edit, "mnuCompetitiveSettings",
+                                             QStringLiteral("競技の読み方の設定(&T)..."), nullptr);
+    connect(competitiveSettings, &QAction::triggered, this, &MainWindow::showCompetitiveSettings);
     QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"), nullptr);
     m_preset1024 = addAction(view, "mnu1024", QStringLiteral("１０２４＊７６８(&X)"), nullptr);
@@ -353,6 +368,28 @@ void MainWindow::showVersionDialog()
     m_versionDialog->activateWindow();
 }
 
+void MainWindow::showCompetitiveSettings()
+{
+    const TextList& deck = m_reader.lstKrt();
+    std::optional<VerseLengths> lengths;
+    if (!deck.empty())
+        lengths = averageVerseMorae(deck);
+    CompetitiveDialog dialog(m_saved.timings, lengths, m_slider->value(), this);
+    if (Dialogs::runModal(dialog) != QDialog::Accepted)
+        return;
+    m_saved.timings = dialog.settings();
+    saveSettings();
+    if (const auto speed = dialog.chosenSpeed()) {
+        m_slider->setValue(*speed);
+        m_speed->setText(QString::number(*speed));
+    }
+}
+
+void MainWindow::saveSettings()
+{
+    yomiban::saveSettings(*m_store, m_saved);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_timer->stop();
@@ -439,6 +476,8 @@ QAction* MainWindow::checkAction(CheckMark mark) const
         return m_preset800;
     case CheckMark::Preset1024:
         return m_preset1024;
+    case CheckMark::Competitive:
+        return m_competitive;
     }
     return m_auto;
 }

@@ -4,6 +4,7 @@
 #include "core/window_ops.h"
 #include "ui/layout.h"
 #include "ui/program_paths.h"
+#include "ui/saved_settings.h"
 
 #include <QMainWindow>
 #include <array>
@@ -16,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
+class QSettings;
 class QTimer;
 
 namespace yomiban {
@@ -57,6 +59,7 @@ public:
     bool isChecked(CheckMark mark) const override;
     void setChecked(CheckMark mark, bool checked) override;
     void setCaption(Caption caption, const std::string& text) override;
+    CompetitiveSettings competitiveSettings() const override { return m_saved.timings; }
     void showMessage(const std::string& text) override;
     std::optional<std::filesystem::path> askDeckFile() override;
     std::filesystem::path programFolder() const override { return m_programFolder; }
@@ -91,6 +94,8 @@ private:
     void placeControls(SizePreset preset);
     void setOuterSize(const QSize& size);
     void showVersionDialog();
+    void showCompetitiveSettings();
+    void saveSettings();
     QString deckDialogFolder() const;
     QAction* checkAction(CheckMark mark) const;
 
@@ -106,11 +111,14 @@ private:
     QScrollBar* m_slider = nullptr;
     QTimer* m_timer = nullptr;
     QAction* m_auto = nullptr;
+    QAction* m_competitive = nullptr;
     QAction* m_preset800 = nullptr;
     QAction* m_preset1024 = nullptr;
     SizePreset m_preset = SizePreset::Screen800;
     QString m_lastDeckFolder;
     std::unique_ptr<VersionDialog> m_versionDialog;
+    std::unique_ptr<QSettings> m_store;
+    SavedSettings m_saved;
 };
 
 } // namespace yomiban

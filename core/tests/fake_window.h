@@ -37,6 +37,7 @@ public:
     bool isChecked(yomiban::CheckMark mark) const override;
     void setChecked(yomiban::CheckMark mark, bool checked) override;
     void setCaption(yomiban::Caption caption, const std::string& text) override;
+    yomiban::CompetitiveSettings competitiveSettings() const override { return settings; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     std::optional<std::filesystem::path> askDeckFile() override { return nextDeckFile; }
     std::filesystem::path programFolder() const override { return m_programFolder; }
@@ -75,13 +76,14 @@ public:
     std::vector<std::string> messages;
     std::optional<std::filesystem::path> nextDeckFile;
     bool ended = false;
+    yomiban::CompetitiveSettings settings;
     std::int64_t now = 0;
 
 private:
     yomiban::Reader* m_reader = nullptr;
     std::filesystem::path m_programFolder;
     std::array<bool, yomiban::commandCount> m_available{};
-    std::array<bool, 3> m_checked{false, true, false};
+    std::array<bool, 4> m_checked{false, true, false, false};
     std::int64_t m_nextTickAt = 0;
     bool m_inTick = false;
 };

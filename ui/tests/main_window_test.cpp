@@ -1,3 +1,4 @@
+#include "ui/competitive_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -7,6 +8,7 @@
 #include "ui/version_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -68,8 +71,16 @@ private slots:
     void countShowsThreeDigitsWholeAtBothPresets();
     void captionsUseATrueBoldFaceAndFitTheirButtons();
     void standardDialogsSpeakJapanese();
+    void competitiveReadingAndItsSettingsAreKept();
+    void nonsenseInTheSettingsFileGivesTheDefaults();
+    void competitiveDialogRefusesBadValuesAndKeepsTheOld();
+    void presetsSetTheSpeedFromTheDeck();
 
 private:
+    static QSettings settingsStore()
+    {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, "yomiban", "yomiban");
+    }
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
     template <typename T = QWidget> T* widget(const char* name) const
     {
@@ -91,6 +102,8 @@ void MainWindowTest::initTestCase()
 
 void MainWindowTest::init()
 {
+    // Nothing saved by an earlier test (the settings live in Qt's test folder).
+    settingsStore().clear();
     m_folder = std::make_unique<QTemporaryDir>();
     QDir(m_folder->path()).mkdir("50");
     for (const auto& [name, colour] : pictures) {
@@ -264,7 +277,10 @@ void MainWindowTest::menusAndShortcutKeys()
     QCOMPARE(items("mnuFile"),
              QStringList({"mnuLoad かるたファイルの読み込み(&L)...", "sep00 -",
                           "mnuReset リセット(&R)", "sep01 -", "mnuExit 閉じる(&X)"}));
-    QCOMPARE(items("mnuEdit"), QStringList({"mnuAuto 自動で次の札(&A)", "mnuView 画面表示(&V)"}));
+    QCOMPARE(
+        items("mnuEdit"),
+        QStringList({"mnuAuto 自動で次の札(&A)", "mnuCompetitive 競技の読み方(&K)",
+                     "mnuCompetitiveSettings 競技の読み方の設定(&T)...", "mnuView 画面表示(&V)"}));
     QCOMPARE(items("mnuView"),
              QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)"}));
     QCOMPARE(
@@ -273,6 +289,7 @@ void MainWindowTest::menusAndShortcutKeys()
                      "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9"}));
     QCOMPARE(items("mnuHelp"), QStringList({"mnuVar バージョン情報(&A)..."}));
     QVERIFY(action("mnuAuto")->isCheckable() && !action("mnuAuto")->isChecked());
+    QVERIFY(action("mnuCompetitive")->isCheckable() && !action("mnuCompetitive")->isChecked());
     QVERIFY(action("mnu800")->isChecked() && !action("mnu1024")->isChecked());
 }
 
@@ -682,6 +699,105 @@ void MainWindowTest::standardDialogsSpeakJapanese()
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
+}
+
+void MainWindowTest::competitiveReadingAndItsSettingsAreKept()
+{
+    QVERIFY(settingsStore().fileName().contains(".qttest")); // never the user's own file
+    action("mnuCompetitive")->trigger();
+    QVERIFY(m_window->isChecked(CheckMark::Competitive));
+    Dialogs::setModalAnswer([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("txtLinger")->setText("40");
+        dialog.findChild<QLineEdit*>("txtPause")->setText("２０"); // full-width digits too
+        dialog.findChild<QLineEdit*>("txtTurnGap")->setText("0");
+        dialog.findChild<QCheckBox*>("chkOpeningPoem")->setChecked(false);
+        dialog.accept();
+    });
+    action("mnuCompetitiveSettings")->trigger();
+    const CompetitiveSettings expected{40, 20, 0, false};
+    QCOMPARE(m_window->competitiveSettings(), expected);
+
+    // The next run starts with them; the speed, the preset and Auto do not change.
+    m_window.reset();
+    MainWindow next(m_folder->path().toStdString());
+    QVERIFY(next.isChecked(CheckMark::Competitive));
+    QCOMPARE(next.competitiveSettings(), expected);
+    QCOMPARE(next.findChild<QLineEdit*>("Text1")->text(), QStringLiteral("500"));
+    QVERIFY(next.isChecked(CheckMark::Preset800) && !next.isChecked(CheckMark::Auto));
+}
+
+void MainWindowTest::nonsenseInTheSettingsFileGivesTheDefaults()
+{
+    m_window.reset();
+    const QString file = settingsStore().fileName();
+    for (const QByteArray& contents :
+         {QByteArray("[competitive]\nenabled=maybe\nlingerMs=-5\npauseMs=abc\nturnGapMs=99999\n"
+                     "openingPoem=2\n"),
+          QByteArray("\xFF\xFE\x00[[[\n=\n\x01\x02garbage"), QByteArray()}) {
+        QFile settings(file);
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(contents);
+        settings.close();
+        MainWindow window(m_folder->path().toStdString());
+        QVERIFY(!window.isChecked(CheckMark::Competitive));
+        QCOMPARE(window.competitiveSettings(), CompetitiveSettings{});
+    }
+}
+
+void MainWindowTest::competitiveDialogRefusesBadValuesAndKeepsTheOld()
+{
+    const CompetitiveSettings before{3000, 1000, 3000, true};
+    for (const char* bad : {"10001", "-1", "abc", "", "1.5"}) {
+        CompetitiveDialog dialog(before, std::nullopt, 500);
+        dialog.findChild<QLineEdit*>("txtPause")->setText(QString::fromLatin1(bad));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.findChild<QLineEdit*>("txtPause")->text(), QStringLiteral("1000"));
+        QCOMPARE(Dialogs::takeMessages().size(), 1);
+        QCOMPARE(dialog.settings(), before);
+    }
+    CompetitiveDialog dialog(before, std::nullopt, 500);
+    dialog.findChild<QLineEdit*>("txtPause")->setText("10000");
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.settings().pauseMs, 10000);
+}
+
+void MainWindowTest::presetsSetTheSpeedFromTheDeck()
+{
+    // No deck: 余韻 and 間 are set, the speed stays, and the dialog says so.
+    Dialogs::setModalAnswer([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("txtLinger")->setText("100");
+        dialog.findChild<QPushButton*>("cmdPreset5316")->click();
+        QVERIFY(dialog.findChild<QLabel*>("lblDurations")->text().contains("変わりません"));
+        dialog.accept();
+    });
+    action("mnuCompetitiveSettings")->trigger();
+    QCOMPARE(m_window->competitiveSettings().lingerMs, 3000);
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
+
+    // Upper verses of 3 and 1 morae: 2 on average, 4 pictures; 6 s makes 1500 ms.
+    loadDeck("\x82\xA0\x82\xA2\x82\xA4\x81\x41\x82\xA6\r\n\x82\xA9\r\n");
+    for (const auto& [preset, speed] :
+         {std::pair{"cmdPreset5316", "1500"}, std::pair{"cmdPreset4315", "1250"}}) {
+        Dialogs::setModalAnswer([preset = preset](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(preset)->click();
+            dialog.accept();
+        });
+        action("mnuCompetitiveSettings")->trigger();
+        QCOMPARE(widget<QLineEdit>("Text1")->text(), QString::fromLatin1(speed));
+        QCOMPARE(widget<QScrollBar>("HScroll1")->value(), QString::fromLatin1(speed).toInt());
+    }
+
+    // Cancelled: nothing changes.
+    Dialogs::setModalAnswer([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("txtLinger")->setText("7");
+        dialog.findChild<QPushButton*>("cmdPreset5316")->click();
+        dialog.reject();
+    });
+    action("mnuCompetitiveSettings")->trigger();
+    QCOMPARE(m_window->competitiveSettings().lingerMs, 3000);
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("1250"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/turns.h"
+
+class QSettings;
+
+namespace yomiban {
+
+// What よみばん keeps between runs: the competitive reading and its timings.
+// The speed, the size preset and Auto start from their defaults at every run.
+struct SavedSettings
+{
+    bool competitive = false;
+    CompetitiveSettings timings;
+
+    friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
+};
+
+// A missing, unreadable or nonsensical value gives its default; reading never fails.
+SavedSettings loadSettings(QSettings& store);
+void saveSettings(QSettings& store, const SavedSettings& settings);
+
+} // namespace yomiban
