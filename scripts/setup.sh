@@ -9,6 +9,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-noto-cjk
     xvfb xauth xdotool x11-utils imagemagick
+    qt6-svg-dev qt6-translations-l10n
+    dpkg-dev file lintian
+    desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
 )
 
 missing=()
