@@ -34,6 +34,7 @@ public:
     const std::optional<std::filesystem::path>& deck() const { return m_deck; }
     // Why the command line was refused, for UsageError.
     const QString& error() const { return m_error; }
+    // The usage, headed by the program as it was called once an application object exists.
     QString helpText() const { return m_parser.helpText(); }
 
 private:

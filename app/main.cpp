@@ -20,20 +20,18 @@ void print(std::FILE* stream, const QString& text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// Answers --help, --version or a command line that cannot be followed; returns the exit status.
+// Answers a command line that opens no window: --help, --version, or one that
+// cannot be followed. Returns the exit status.
 int answer(const yomiban::CommandLine& commandLine)
 {
     using Request = yomiban::CommandLine::Request;
-    switch (commandLine.request()) {
-    case Request::Help:
+    if (commandLine.request() == Request::Help) {
         print(stdout, commandLine.helpText());
         return 0;
-    case Request::Version:
+    }
+    if (commandLine.request() == Request::Version) {
         print(stdout, QStringLiteral("yomiban %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
-    case Request::UsageError:
-    case Request::Read:
-        break;
     }
     print(stderr,
           QStringLiteral("yomiban: %1\n\n%2").arg(commandLine.error(), commandLine.helpText()));
@@ -56,8 +54,9 @@ int main(int argc, char* argv[])
     }
 
     // The command line is yomiban's alone: Qt's own options (-platform, -style…)
-    // would be taken for decks, so Qt sees only the program's name and reads
-    // its settings from the QT_* environment variables instead.
+    // are not among its options, and Qt sees only the program's name, so that
+    // no deck's name can be taken for one of them. Qt takes its settings from
+    // the QT_* environment variables instead.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
