@@ -31,8 +31,9 @@ version=$2
 app_id=$3
 deck_type=$4
 
-# The package, made the way scripts/package.sh makes it, from this build.
-mkdir -m 755 "$work/deb" # readable by apt's own user
+# The package, from this build with the CPack settings that scripts/package.sh
+# uses for its release build.
+mkdir "$work/deb"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
     fail "cpack failed: $(cat "$work/cpack.log")"
 deb=("$work"/deb/yomiban_"${version}"_*.deb)
