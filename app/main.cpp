@@ -1,16 +1,73 @@
+#include "app/command_line.h"
 #include "ui/main_window.h"
 #include "ui/translations.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Answers a command line that opens no window: --help, --version, or one that
+// cannot be followed. Returns the exit status.
+int answer(const yomiban::CommandLine& commandLine)
+{
+    using Request = yomiban::CommandLine::Request;
+    if (commandLine.request() == Request::Help) {
+        print(stdout, commandLine.helpText());
+        return 0;
+    }
+    if (commandLine.request() == Request::Version) {
+        print(stdout, QStringLiteral("yomiban %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    print(stderr,
+          QStringLiteral("yomiban: %1\n\n%2").arg(commandLine.error(), commandLine.helpText()));
+    return yomiban::CommandLine::usageErrorStatus;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yomiban"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("yomiban"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+
+    const yomiban::CommandLine commandLine(argumentList(argc, argv));
+    if (commandLine.request() != yomiban::CommandLine::Request::Read) {
+        // An application object that needs no display, so that the usage names
+        // the program as it was called.
+        QCoreApplication core(argc, argv);
+        return answer(commandLine);
+    }
+
+    // The command line is yomiban's alone: Qt's own options (-platform, -style…)
+    // are not among its options, and Qt sees only the program's name, so that
+    // no deck's name can be taken for one of them. Qt takes its settings from
+    // the QT_* environment variables instead.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     yomiban::installJapaneseTranslations(app);
 
     yomiban::MainWindow window;
     window.show();
+    if (const auto& deck = commandLine.deck()) {
+        // Loaded from the running event loop, as the menu's Load is, so that a
+        // message about a bad deck comes over the shown window.
+        QTimer::singleShot(0, &window, [&window, file = *deck] { window.reader().loadFile(file); });
+    }
     return QApplication::exec();
 }

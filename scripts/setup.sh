@@ -7,8 +7,11 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
+    fonts-ipafont-gothic fonts-noto-cjk
     xvfb xauth xdotool x11-utils imagemagick libx11-dev
+    qt6-svg-dev qt6-translations-l10n
+    dpkg-dev file lintian
+    desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
 )
 
 missing=()

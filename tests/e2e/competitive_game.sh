@@ -14,9 +14,9 @@ cp "$1" "$work/yomiban"
 mkdir "$work/50"
 "$probe" pictures "$work/50" "$deck"
 
-# The competitive reading and its times, as a saved setting of this run's own.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/yomiban"
+# The competitive reading and its times, as a saved setting of this run's own
+# (xvfb_session.sh gives the run a HOME and XDG folders of its own).
+mkdir -p "$XDG_CONFIG_HOME/yomiban"
 cat >"$XDG_CONFIG_HOME/yomiban/yomiban.conf" <<'SETTINGS'
 [competitive]
 enabled=true

@@ -5,12 +5,25 @@
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+app_is_child=""
+# Nothing of the user's own settings, data or caches is read or written.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        # Until the server has let go of its display, the next test's server
+        # may take the same number while clients still reach this one.
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Cleaned up too when ctest stops a test that runs too long, or on Ctrl+C.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -24,7 +37,10 @@ fail() {
 
 start_xvfb() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: a server resets when its last client leaves, and refuses
+    # connections meanwhile, so a program started right after another one
+    # closed could not connect.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do
@@ -39,17 +55,28 @@ start_xvfb() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# Starts the program and finds its main window; sets main_window, X, Y, menu
-# and the picture box's place (box_left, box_top).
+# Starts the program with its arguments: start_program PROGRAM [ARGUMENT...].
 start_program() {
-    "$1" >"$work/app.log" 2>&1 &
+    "$@" >"$work/app.log" 2>&1 &
     app_pid=$!
+    app_is_child=yes
+    find_program
+}
+
+# Finds the main window of the program, however it was started, and the
+# program's process; sets main_window, X, Y, menu and the picture box's place
+# (box_left, box_top).
+find_program() {
     main_window=""
     for _ in $(seq 100); do
         main_window=$(xdotool search --classname '^yomiban$' 2>/dev/null | head -1) && [ -n "$main_window" ] && break
         sleep 0.1
     done
     [ -n "$main_window" ] || fail "the main window did not appear"
+    if [ -z "$app_pid" ]; then
+        app_pid=$(xdotool getwindowpid "$main_window") || fail "the main window has no process id"
+        app_is_child=""
+    fi
     xdotool windowfocus "$main_window"
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$main_window")"
@@ -109,6 +136,17 @@ load_deck() {
     return 0
 }
 
+# Reads the loaded deck's first card at a brisk pace, and waits for its closing
+# picture 次, whose colour at the box's corner is given: read_card COLOUR
+read_card() {
+    xdotool key ctrl+a # the speed box has the focus
+    xdotool type --delay 30 "20"
+    xdotool key F12 # 札をきる
+    sleep 0.3
+    xdotool key F1 # 開始
+    wait_for_colour "$1" 20 12 12 "the closing picture 次"
+}
+
 close_program() {
     xdotool key alt+f
     sleep 0.3
@@ -118,8 +156,11 @@ close_program() {
         sleep 0.1
     done
     kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after 閉じる"
+    # The exit status is known only for a program this shell started.
     local status=0
-    wait "$app_pid" || status=$?
+    if [ -n "$app_is_child" ]; then
+        wait "$app_pid" || status=$?
+    fi
     app_pid=""
     [ "$status" -eq 0 ] || fail "the program exited with status $status"
 }

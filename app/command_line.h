@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+namespace yomiban {
+
+// The command line `yomiban [options] [DECK]`. It is read before any window or
+// application object exists, so that --help, --version and a mistyped option
+// are answered without a display.
+class CommandLine
+{
+public:
+    enum class Request
+    {
+        Read,      // open the window, loading the deck if one is named
+        Help,      // print the usage on standard output
+        Version,   // print the version on standard output
+        UsageError // print the error and the usage on standard error
+    };
+
+    // Exit status for a command line that cannot be followed, as command-line
+    // programs give for a usage error.
+    static constexpr int usageErrorStatus = 2;
+
+    // `arguments` begins with the program's name, as argv does.
+    explicit CommandLine(const QStringList& arguments);
+
+    Request request() const { return m_request; }
+    // The deck to load at start-up, made absolute against the current folder.
+    const std::optional<std::filesystem::path>& deck() const { return m_deck; }
+    // Why the command line was refused, for UsageError.
+    const QString& error() const { return m_error; }
+    // The usage, headed by the program as it was called once an application object exists.
+    QString helpText() const { return m_parser.helpText(); }
+
+private:
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help{{QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("この使い方を表示して終了します。")};
+    QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
+                                 QStringLiteral("バージョンを表示して終了します。")};
+    Request m_request = Request::Read;
+    std::optional<std::filesystem::path> m_deck;
+    QString m_error;
+};
+
+} // namespace yomiban
