@@ -92,6 +92,7 @@ void Reader::loadFile(const std::filesystem::path& file)
     m_lstShuffle.clear();
     m_txtCard.clear();
     m_lineCursor = cursor;
+    setHistory({}, false);
     // The reading order went with the old deck: the new one needs a shuffle first.
     switchCommands({{Command::Shuffle, true}, {Command::Start, false}});
     setCount(m_lstKrt.size());
@@ -118,9 +119,11 @@ void Reader::start()
     auto card = buildCard();
     if (!card)
         return;
+    cancelCountdown();
     showFixedPicture(frame::start);
     playCard(std::move(*card));
     m_window.setAvailable(Command::Load, false);
+    setHistory({m_lstShuffle.at(m_cardIndex)}, true);
 }
 
 void Reader::next()
@@ -132,6 +135,9 @@ void Reader::next()
         if (m_cardIndex < TextList::maxSize)
             ++m_cardIndex;
         showChar();
+        m_history.push_back(m_lstShuffle.at(m_cardIndex));
+        m_historyHasCurrent = true;
+        m_window.historyChanged();
         return;
     }
 
@@ -153,6 +159,10 @@ void Reader::next()
 
 void Reader::finishDeck(bool showEnd)
 {
+    if (m_historyHasCurrent) {
+        m_historyHasCurrent = false;
+        m_window.historyChanged();
+    }
     m_window.setCountText("0");
     m_cardIndex = 0;
     if (showEnd)
@@ -205,6 +215,7 @@ void Reader::test()
     if (!card)
         return;
 
+    cancelCountdown();
     m_window.setCountText("1");
     m_testRun = true;
     m_lstShuffle = std::move(*order);
@@ -223,6 +234,8 @@ void Reader::reset()
     m_cardIndex = 0;
     m_lastTurn = false;
     m_holding = false;
+    cancelCountdown();
+    setHistory({}, false);
     showFixedPicture(frame::title);
     m_window.stopTimer();
     m_window.prepareFrame({});
@@ -310,8 +323,52 @@ void Reader::playCard(CardFrames card)
 
 void Reader::showChar()
 {
-    if (auto card = buildCard())
+    if (auto card = buildCard()) {
+        cancelCountdown();
         playCard(std::move(*card));
+    }
+}
+
+void Reader::memorise()
+{
+    const int seconds =
+        std::clamp(m_window.competitiveSettings().memoriseSeconds, 1, Countdown::maxSeconds);
+    m_countdown.start(m_window.monotonicMs(), std::int64_t{seconds} * 1000);
+    showCountdown();
+}
+
+void Reader::countdownTick()
+{
+    if (m_countdown.running())
+        showCountdown();
+}
+
+void Reader::showCountdown()
+{
+    const std::int64_t now = m_window.monotonicMs();
+    if (const auto view = m_countdown.viewAt(now)) {
+        m_window.showCountdown(*view);
+        m_window.setCountdownTimer(m_countdown.nextChangeAfter(now));
+        return;
+    }
+    // Over: the title picture again.
+    cancelCountdown();
+}
+
+void Reader::cancelCountdown()
+{
+    if (!m_countdown.running())
+        return;
+    m_countdown.cancel();
+    m_window.setCountdownTimer(std::nullopt);
+    showFixedPicture(frame::title);
+}
+
+void Reader::setHistory(std::vector<std::string> history, bool hasCurrent)
+{
+    m_history = std::move(history);
+    m_historyHasCurrent = hasCurrent;
+    m_window.historyChanged();
 }
 
 void Reader::frameTick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/countdown.h"
 #include "core/text_list.h"
 #include "core/window_ops.h"
 
@@ -52,6 +53,9 @@ public:
     void pause();
     void sliderChange();
     void frameTick();
+    // 暗記時間: starts the memorisation countdown, or starts it anew.
+    void memorise();
+    void countdownTick();
 
     // What the window and the tests may look at.
     std::int16_t cardIndex() const { return m_cardIndex; }
@@ -63,6 +67,11 @@ public:
     const TextList& lstShuffle() const { return m_lstShuffle; }
     const FrameList& lstCard() const { return m_lstCard; }
     const std::string& txtCard() const { return m_txtCard; }
+    // The cards read in this game, in order; Again adds nothing.
+    const std::vector<std::string>& history() const { return m_history; }
+    // Whether the last card of the history is the one being read now.
+    bool historyHasCurrent() const { return m_historyHasCurrent; }
+    bool countdownRunning() const { return m_countdown.running(); }
 
 private:
     // A card's frame list and mora buffer, built before anything of the game
@@ -88,6 +97,10 @@ private:
     std::optional<CardFrames> buildCard();
     // Shows "終" unless the last turn already did, and offers a new game.
     void finishDeck(bool showEnd);
+    void showCountdown();
+    // A card read, Reset or Load ends the countdown and shows the title again.
+    void cancelCountdown();
+    void setHistory(std::vector<std::string> history, bool hasCurrent);
     void playCard(CardFrames card);
     void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.
@@ -114,6 +127,9 @@ private:
     TextList m_lstShuffle;
     FrameList m_lstCard;
     std::string m_txtCard;
+    Countdown m_countdown;
+    std::vector<std::string> m_history;
+    bool m_historyHasCurrent = false;
 };
 
 } // namespace yomiban

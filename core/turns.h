@@ -28,6 +28,8 @@ struct CompetitiveSettings
     int pauseMs = 1000;   // 間: the blank before the next upper verse
     int turnGapMs = 3000; // with Auto, the wait between turns
     bool openingPoem = true;
+    // 暗記時間 before a match: 15 minutes; the dialog sets whole minutes, 1 to 30.
+    int memoriseSeconds = 15 * 60;
 
     friend bool operator==(const CompetitiveSettings&, const CompetitiveSettings&) = default;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/countdown.h"
 #include "core/frame.h"
 #include "core/turns.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -76,6 +78,17 @@ public:
     virtual void setCaption(Caption caption, const std::string& text) = 0;
     // The timings of the competitive reading, as the user set them.
     virtual CompetitiveSettings competitiveSettings() const = 0;
+
+    // Milliseconds of a monotonic clock: never set back, never adjusted.
+    virtual std::int64_t monotonicMs() const = 0;
+    // Shows the memorisation countdown where the pictures are shown, until the
+    // next picture.
+    virtual void showCountdown(const Countdown::View& view) = 0;
+    // Calls Reader::countdownTick() once the monotonic clock reaches `atMs`;
+    // nothing cancels the call.
+    virtual void setCountdownTimer(std::optional<std::int64_t> atMs) = 0;
+    // The cards read in this game (Reader::history()) changed.
+    virtual void historyChanged() = 0;
 
     // A modal box with one OK button.
     virtual void showMessage(const std::string& text) = 0;

@@ -44,12 +44,15 @@ CompetitiveDialog::CompetitiveDialog(const CompetitiveSettings& settings,
     setModal(true);
 
     auto* form = new QFormLayout;
-    m_linger = addMillisecondsBox("txtLinger", settings.lingerMs);
-    m_pause = addMillisecondsBox("txtPause", settings.pauseMs);
-    m_turnGap = addMillisecondsBox("txtTurnGap", settings.turnGapMs);
+    m_linger = addNumberBox("txtLinger", settings.lingerMs);
+    m_pause = addNumberBox("txtPause", settings.pauseMs);
+    m_turnGap = addNumberBox("txtTurnGap", settings.turnGapMs);
     form->addRow(QStringLiteral("余韻（ミリ秒）"), m_linger);
     form->addRow(QStringLiteral("間（ミリ秒）"), m_pause);
     form->addRow(QStringLiteral("自動で次の札まで（ミリ秒）"), m_turnGap);
+    // Kept in seconds, set in whole minutes.
+    m_memorise = addNumberBox("txtMemorise", std::max(1, (settings.memoriseSeconds + 30) / 60));
+    form->addRow(QStringLiteral("暗記時間（分）"), m_memorise);
     m_openingPoem = new QCheckBox(QStringLiteral("序歌を読む"), this);
     m_openingPoem->setObjectName(QStringLiteral("chkOpeningPoem"));
     m_openingPoem->setChecked(settings.openingPoem);
@@ -80,7 +83,7 @@ CompetitiveDialog::CompetitiveDialog(const CompetitiveSettings& settings,
     showDurations();
 }
 
-QLineEdit* CompetitiveDialog::addMillisecondsBox(const char* name, int value)
+QLineEdit* CompetitiveDialog::addNumberBox(const char* name, int value)
 {
     auto* box = new QLineEdit(QString::number(value), this);
     box->setObjectName(QString::fromLatin1(name));
@@ -126,24 +129,33 @@ void CompetitiveDialog::accept()
         QLineEdit* box;
         const char* name;
         int CompetitiveSettings::*value;
+        int highest;
+        int unit; // what one typed unit is in the setting's own unit
+        const char* unitName;
     } fields[] = {
-        {m_linger, "余韻", &CompetitiveSettings::lingerMs},
-        {m_pause, "間", &CompetitiveSettings::pauseMs},
-        {m_turnGap, "自動で次の札までの時間", &CompetitiveSettings::turnGapMs},
+        {m_linger, "余韻", &CompetitiveSettings::lingerMs, 10000, 1, "ミリ秒"},
+        {m_pause, "間", &CompetitiveSettings::pauseMs, 10000, 1, "ミリ秒"},
+        {m_turnGap, "自動で次の札までの時間", &CompetitiveSettings::turnGapMs, 10000, 1, "ミリ秒"},
+        {m_memorise, "暗記時間", &CompetitiveSettings::memoriseSeconds, 30, 60, "分"},
     };
     CompetitiveSettings typed = m_settings;
     for (const auto& field : fields) {
+        const int lowest = field.unit == 1 ? 0 : 1;
         const auto number = parseWholeNumber(field.box->text().trimmed().toStdString());
-        if (!number || *number < 0 || *number > CompetitiveSettings::maxMilliseconds) {
-            Dialogs::showMessage(
-                this, windowTitle(),
-                QStringLiteral("%1は 0 から 10000 までのミリ秒の数値で入力して下さい。")
-                    .arg(QString::fromUtf8(field.name)));
-            field.box->setText(QString::number(m_settings.*field.value));
+        if (!number || *number < lowest || *number > field.highest) {
+            Dialogs::showMessage(this, windowTitle(),
+                                 QStringLiteral("%1は %2 から %3 までの%4の数値で入力して下さい。")
+                                     .arg(QString::fromUtf8(field.name))
+                                     .arg(lowest)
+                                     .arg(field.highest)
+                                     .arg(QString::fromUtf8(field.unitName)));
+            const int old = m_settings.*field.value;
+            field.box->setText(
+                QString::number(field.unit == 1 ? old : std::max(1, (old + 30) / 60)));
             field.box->setFocus();
             return;
         }
-        typed.*field.value = static_cast<int>(*number);
+        typed.*field.value = static_cast<int>(*number) * field.unit;
     }
     typed.openingPoem = m_openingPoem->isChecked();
     m_settings = typed;

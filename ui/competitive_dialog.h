@@ -32,7 +32,7 @@ public:
     void accept() override;
 
 private:
-    QLineEdit* addMillisecondsBox(const char* name, int value);
+    QLineEdit* addNumberBox(const char* name, int value);
     void choosePreset(int upperVerseMs);
     void showDurations(const QString& note = {});
 
@@ -43,6 +43,7 @@ private:
     QLineEdit* m_linger = nullptr;
     QLineEdit* m_pause = nullptr;
     QLineEdit* m_turnGap = nullptr;
+    QLineEdit* m_memorise = nullptr;
     QCheckBox* m_openingPoem = nullptr;
     QLabel* m_durations = nullptr;
 };

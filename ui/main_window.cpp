@@ -4,6 +4,8 @@
 #include "ui/count_box.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/hall_display.h"
+#include "ui/history_dialog.h"
 #include "ui/layout.h"
 #include "ui/picture_box.h"
 #include "ui/program_icon.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -95,6 +98,7 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                           QStringLiteral("yomiban"), QStringLiteral("yomiban"));
     m_saved = loadSettings(*m_store);
+    m_clock.start();
 
     setupControls();
     placeControls(SizePreset::Screen800);
@@ -194,6 +198,12 @@ void MainWindow::setupControls()
     m_timer->setInterval(defaultSpeed);
     connect(m_timer, &QTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
 
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName(QStringLiteral("TimerCountdown"));
+    m_countdownTimer->setSingleShot(true);
+    m_countdownTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_countdownTimer, &QTimer::timeout, this, [this] { runEvent(&Reader::countdownTick); });
+
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -271,6 +281,11 @@ void MainWindow::setupMenus()
             [this] { choosePreset(SizePreset::Screen800); });
     connect(m_preset1024, &QAction::triggered, this,
             [this] { choosePreset(SizePreset::Screen1024); });
+    m_hall = new HallDisplay(*this, *m_store, *view);
+    connect(m_hall, &HallDisplay::nextRequested, this,
+            [this] { runIfAvailable(Command::Next, &Reader::next); });
+    connect(m_hall, &HallDisplay::againRequested, this,
+            [this] { runIfAvailable(Command::Again, &Reader::again); });
 
     QMenu* control = addMenu("mnuControl", QStringLiteral("操作(&C)"));
     for (const GameCommand& game : gameCommands) {
@@ -283,6 +298,19 @@ void MainWindow::setupMenus()
     QAction* pause = addAction(control, "mnuPause", fromUtf8(pauseCaption), &Reader::pause);
     pause->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
     m_commands[slot(Command::Pause)].action = pause;
+    addSeparator(control, "sep22");
+    m_memorise =
+        addAction(control, "mnuMemorise", QStringLiteral("暗記時間(&M)"), &Reader::memorise);
+    QAction* history = addAction(control, "mnuHistory", QStringLiteral("読んだ札(&H)..."), nullptr);
+    connect(history, &QAction::triggered, this, &MainWindow::showHistory);
+
+    // The game's keys work in the display window too.
+    QList<QAction*> shortcuts;
+    for (const CommandControls& controls : m_commands) {
+        if (controls.action && !controls.action->shortcut().isEmpty())
+            shortcuts << controls.action;
+    }
+    m_hall->setShortcuts(shortcuts);
 
     QMenu* help = addMenu("mnuHelp", QStringLiteral("ヘルプ(&H)"));
     QAction* version = addAction(help, "mnuVar", QStringLiteral("バージョン情報(&A)..."), nullptr);
@@ -398,7 +426,72 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showPicture(const Frame& frame)
 {
+    // Both windows paint in this same tick, from the one decoded picture.
     m_image->showFrame(frame);
+    m_hall->showFrame(frame, m_image->picture());
+}
+
+void MainWindow::showCountdown(const Countdown::View& view)
+{
+    m_image->showCountdown(view);
+    m_hall->showCountdown(view);
+}
+
+void MainWindow::setCountdownTimer(std::optional<std::int64_t> atMs)
+{
+    if (!atMs) {
+        m_countdownTimer->stop();
+        return;
+    }
+    m_countdownTimer->start(static_cast<int>(std::max<std::int64_t>(0, *atMs - monotonicMs())));
+}
+
+void MainWindow::historyChanged()
+{
+    if (m_history)
+        m_history->setHistory(m_reader.history(), m_reader.historyHasCurrent());
+}
+
+void MainWindow::showHistory()
+{
+    if (!m_history)
+        m_history = new HistoryDialog(this);
+    historyChanged();
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
+}
+
+void MainWindow::runIfAvailable(Command command, void (Reader::*event)())
+{
+    const CommandControls& controls = m_commands[slot(command)];
+    if (controls.action && controls.action->isEnabled())
+        runEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A text box keeps its keys, even those it has no use for.
+    if (qobject_cast<QLineEdit*>(focusWidget())) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+        runIfAvailable(Command::Next, &Reader::next);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+        runIfAvailable(Command::Again, &Reader::again);
+        return;
+    case Qt::Key_B:
+        m_hall->toggleBlank();
+        return;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
 }
 
 void MainWindow::prepareFrame(const Frame& /*frame*/)
@@ -413,6 +506,9 @@ void MainWindow::setAvailable(Command command, bool available)
         controls.button->setEnabled(available);
     if (controls.action)
         controls.action->setEnabled(available);
+    // The memorisation time is for when no card is being read.
+    if (command == Command::Pause && m_memorise)
+        m_memorise->setEnabled(!available);
 }
 
 std::string MainWindow::countText() const

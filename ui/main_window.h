@@ -6,6 +6,7 @@
 #include "ui/program_paths.h"
 #include "ui/saved_settings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <filesystem>
@@ -23,6 +24,8 @@ class QTimer;
 namespace yomiban {
 
 class CountBox;
+class HallDisplay;
+class HistoryDialog;
 class VersionDialog;
 class PictureBox;
 
@@ -60,13 +63,22 @@ public:
     void setChecked(CheckMark mark, bool checked) override;
     void setCaption(Caption caption, const std::string& text) override;
     CompetitiveSettings competitiveSettings() const override { return m_saved.timings; }
+    std::int64_t monotonicMs() const override { return m_clock.elapsed(); }
+    void showCountdown(const Countdown::View& view) override;
+    void setCountdownTimer(std::optional<std::int64_t> atMs) override;
+    void historyChanged() override;
     void showMessage(const std::string& text) override;
     std::optional<std::filesystem::path> askDeckFile() override;
     std::filesystem::path programFolder() const override { return m_programFolder; }
     void endProgram() override;
 
+    HallDisplay* hallDisplay() const { return m_hall; }
+    HistoryDialog* historyDialog() const { return m_history; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The keys of a presentation clicker, where no box or slider takes them.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct CommandControls
@@ -95,6 +107,9 @@ private:
     void setOuterSize(const QSize& size);
     void showVersionDialog();
     void showCompetitiveSettings();
+    void showHistory();
+    // Next or Again, when available: from the clicker keys.
+    void runIfAvailable(Command command, void (Reader::*event)());
     void saveSettings();
     QString deckDialogFolder() const;
     QAction* checkAction(CheckMark mark) const;
@@ -110,6 +125,11 @@ private:
     QLineEdit* m_speed = nullptr;
     QScrollBar* m_slider = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_countdownTimer = nullptr;
+    QElapsedTimer m_clock;
+    QAction* m_memorise = nullptr;
+    HallDisplay* m_hall = nullptr;
+    HistoryDialog* m_history = nullptr;
     QAction* m_auto = nullptr;
     QAction* m_competitive = nullptr;
     QAction* m_preset800 = nullptr;

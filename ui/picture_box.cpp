@@ -1,10 +1,9 @@
 #include "ui/picture_box.h"
 
 #include "core/frames.h"
-#include "ui/fonts.h"
+#include "ui/frame_painting.h"
 #include "ui/program_paths.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 namespace yomiban {
@@ -24,6 +23,7 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
 void PictureBox::showFrame(const Frame& frame)
 {
     m_picture = QImage();
+    m_countdown.reset();
     m_picturePath.clear();
     m_cleared = frame.isEmpty();
     m_frameName = QString::fromStdString(frame.name);
@@ -43,33 +43,26 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
+    if (m_countdown) {
+        paintCountdown(painter, area, *m_countdown);
+        return;
+    }
     if (!m_picture.isNull()) {
         // Pictures are drawn for the large layout; the small one shrinks them smoothly.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != area.size());
         painter.drawImage(area, m_picture);
         return;
     }
-    painter.fillRect(area, m_cleared ? palette().color(QPalette::Window) : QColor(Qt::white));
-    if (!m_cleared && m_frameName != QString::fromUtf8(frame::blank.data(), frame::blank.size()))
-        paintName(painter, area);
+    if (m_cleared)
+        painter.fillRect(area, palette().color(QPalette::Window));
+    else
+        paintFrameName(painter, area, m_frameName);
 }
 
-void PictureBox::paintName(QPainter& painter, const QRect& area) const
+void PictureBox::showCountdown(const Countdown::View& view)
 {
-    const QRect target = area.adjusted(area.width() / 10, area.height() / 10, -area.width() / 10,
-                                       -area.height() / 10);
-    QFont font = gothicFont(12);
-    int pixelSize = std::max(1, target.height());
-    for (; pixelSize > 8; pixelSize = pixelSize * 9 / 10) {
-        font.setPixelSize(pixelSize);
-        const QSize needed = QFontMetrics(font).size(Qt::TextSingleLine, m_frameName);
-        if (needed.width() <= target.width() && needed.height() <= target.height())
-            break;
-    }
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(target, Qt::AlignCenter, m_frameName);
+    m_countdown = view;
+    repaint();
 }
 
 } // namespace yomiban

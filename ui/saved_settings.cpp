@@ -6,13 +6,18 @@ namespace yomiban {
 
 namespace {
 
-int milliseconds(const QSettings& store, const char* key, int fallback)
+int number(const QSettings& store, const char* key, int lowest, int highest, int fallback)
 {
     bool isNumber = false;
     const int value = store.value(QString::fromLatin1(key)).toString().trimmed().toInt(&isNumber);
-    if (!isNumber || value < 0 || value > CompetitiveSettings::maxMilliseconds)
+    if (!isNumber || value < lowest || value > highest)
         return fallback;
     return value;
+}
+
+int milliseconds(const QSettings& store, const char* key, int fallback)
+{
+    return number(store, key, 0, CompetitiveSettings::maxMilliseconds, fallback);
 }
 
 bool flag(const QSettings& store, const char* key, bool fallback)
@@ -39,6 +44,8 @@ SavedSettings loadSettings(QSettings& store)
     timings.pauseMs = milliseconds(store, "competitive/pauseMs", defaults.timings.pauseMs);
     timings.turnGapMs = milliseconds(store, "competitive/turnGapMs", defaults.timings.turnGapMs);
     timings.openingPoem = flag(store, "competitive/openingPoem", defaults.timings.openingPoem);
+    timings.memoriseSeconds = number(store, "competitive/memoriseSeconds", 1, Countdown::maxSeconds,
+                                     defaults.timings.memoriseSeconds);
     return settings;
 }
 
@@ -49,6 +56,7 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/pauseMs"), settings.timings.pauseMs);
     store.setValue(QStringLiteral("competitive/turnGapMs"), settings.timings.turnGapMs);
     store.setValue(QStringLiteral("competitive/openingPoem"), settings.timings.openingPoem);
+    store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
     store.sync();
 }
 

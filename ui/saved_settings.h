@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/countdown.h"
 #include "core/turns.h"
 
 class QSettings;

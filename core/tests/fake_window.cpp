@@ -3,6 +3,7 @@
 #include "core/reader.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace yomiban;
 
@@ -83,10 +84,25 @@ void FakeWindow::setCaption(Caption caption, const std::string& text)
     (caption == Caption::NextButton ? nextCaption : pauseCaption) = text;
 }
 
+void FakeWindow::showCountdown(const Countdown::View& view)
+{
+    countdown.emplace_back(view, now);
+    shown.push_back({"countdown " + view.text, now});
+}
+
 void FakeWindow::advance(std::int64_t milliseconds)
 {
     const std::int64_t until = now + milliseconds;
-    while (running && m_nextTickAt <= until) {
+    for (;;) {
+        const bool tickDue = running && m_nextTickAt <= until;
+        const bool countdownDue = m_countdownAt && *m_countdownAt <= until;
+        if (!tickDue && !countdownDue)
+            break;
+        if (countdownDue && (!tickDue || *m_countdownAt <= m_nextTickAt)) {
+            now = *std::exchange(m_countdownAt, std::nullopt);
+            m_reader->countdownTick();
+            continue;
+        }
         now = m_nextTickAt;
         m_nextTickAt += interval;
         m_inTick = true;

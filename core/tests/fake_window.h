@@ -38,6 +38,10 @@ public:
     void setChecked(yomiban::CheckMark mark, bool checked) override;
     void setCaption(yomiban::Caption caption, const std::string& text) override;
     yomiban::CompetitiveSettings competitiveSettings() const override { return settings; }
+    std::int64_t monotonicMs() const override { return now; }
+    void showCountdown(const yomiban::Countdown::View& view) override;
+    void setCountdownTimer(std::optional<std::int64_t> atMs) override { m_countdownAt = atMs; }
+    void historyChanged() override { ++historyChanges; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     std::optional<std::filesystem::path> askDeckFile() override { return nextDeckFile; }
     std::filesystem::path programFolder() const override { return m_programFolder; }
@@ -77,6 +81,9 @@ public:
     std::optional<std::filesystem::path> nextDeckFile;
     bool ended = false;
     yomiban::CompetitiveSettings settings;
+    // The countdown views shown, with the time each appeared.
+    std::vector<std::pair<yomiban::Countdown::View, std::int64_t>> countdown;
+    int historyChanges = 0;
     std::int64_t now = 0;
 
 private:
@@ -86,4 +93,5 @@ private:
     std::array<bool, 4> m_checked{false, true, false, false};
     std::int64_t m_nextTickAt = 0;
     bool m_inTick = false;
+    std::optional<std::int64_t> m_countdownAt;
 };

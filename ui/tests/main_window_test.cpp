@@ -1,6 +1,7 @@
 #include "ui/competitive_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/history_dialog.h"
 #include "ui/main_window.h"
 #include "ui/picture_box.h"
 #include "ui/translations.h"
@@ -9,11 +10,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -75,6 +78,8 @@ private slots:
     void nonsenseInTheSettingsFileGivesTheDefaults();
     void competitiveDialogRefusesBadValuesAndKeepsTheOld();
     void presetsSetTheSpeedFromTheDeck();
+    void historyListsTheCardsReadInOrder();
+    void memorisationCountdownTakesThePictureBox();
 
 private:
     static QSettings settingsStore()
@@ -281,12 +286,14 @@ void MainWindowTest::menusAndShortcutKeys()
         items("mnuEdit"),
         QStringList({"mnuAuto 自動で次の札(&A)", "mnuCompetitive 競技の読み方(&K)",
                      "mnuCompetitiveSettings 競技の読み方の設定(&T)...", "mnuView 画面表示(&V)"}));
-    QCOMPARE(items("mnuView"),
-             QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)"}));
+    QCOMPARE(items("mnuView").mid(0, 5),
+             QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)", "sep31 -",
+                          "mnuDisplay 表示画面(&D)", "mnuDisplayScreen 表示画面を出す画面(&O)"}));
     QCOMPARE(
         items("mnuControl"),
         QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2", "mnuAgain もう一度(&A) F7",
-                     "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9"}));
+                     "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9",
+                     "sep22 -", "mnuMemorise 暗記時間(&M)", "mnuHistory 読んだ札(&H)..."}));
     QCOMPARE(items("mnuHelp"), QStringList({"mnuVar バージョン情報(&A)..."}));
     QVERIFY(action("mnuAuto")->isCheckable() && !action("mnuAuto")->isChecked());
     QVERIFY(action("mnuCompetitive")->isCheckable() && !action("mnuCompetitive")->isChecked());
@@ -798,6 +805,65 @@ void MainWindowTest::presetsSetTheSpeedFromTheDeck()
     action("mnuCompetitiveSettings")->trigger();
     QCOMPARE(m_window->competitiveSettings().lingerMs, 3000);
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("1250"));
+}
+
+void MainWindowTest::historyListsTheCardsReadInOrder()
+{
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xC4\r\n"); // あ, い, て
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    action("mnuHistory")->trigger();
+    HistoryDialog* history = m_window->historyDialog();
+    QVERIFY(history && history->isVisible() && !history->isModal());
+    auto* list = history->findChild<QListWidget*>("lstHistory");
+    QCOMPARE(list->count(), 0);
+
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    widget<QPushButton>("cmdAgain")->click(); // adds nothing
+    playCard();
+    widget<QPushButton>("cmdNext")->click();
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->item(1)->text().startsWith("▶ 2. ")); // the card being read
+    playCard();
+    widget<QPushButton>("cmdNext")->click();
+    playCard();
+    widget<QPushButton>("cmdNext")->click(); // 終
+
+    const std::vector<std::string> order = m_window->reader().lstShuffle().entries();
+    QStringList expected;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        expected << QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromStdString(order[i]));
+    QCOMPARE(history->text(), expected.join('\n'));
+    history->findChild<QPushButton*>("cmdCopy")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join('\n'));
+
+    action("mnuReset")->trigger();
+    QCOMPARE(list->count(), 0);
+}
+
+void MainWindowTest::memorisationCountdownTakesThePictureBox()
+{
+    QVERIFY(action("mnuMemorise")->isEnabled());
+    action("mnuMemorise")->trigger();
+    QCOMPARE(image()->countdownText(), QStringLiteral("15:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(image()->countdownText(), QStringLiteral("14:59"), 2000);
+    const QImage box = image()->grab().toImage();
+    QCOMPARE(box.pixelColor(box.width() / 20, box.height() / 20), QColor(Qt::white));
+
+    // Reset ends it and shows the title again; so does a card being read.
+    action("mnuReset")->trigger();
+    QCOMPARE(image()->countdownText(), QString());
+    QCOMPARE(shownFrame(), QStringLiteral("題"));
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    action("mnuMemorise")->trigger();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    QCOMPARE(image()->countdownText(), QString());
+    QVERIFY(!action("mnuMemorise")->isEnabled()); // not while a card is read
+    playCard();
+    QVERIFY(action("mnuMemorise")->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

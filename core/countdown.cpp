@@ -1,0 +1,68 @@
+#include "core/countdown.h"
+
+#include <algorithm>
+#include <string>
+
+namespace yomiban {
+
+namespace {
+
+// The whole seconds left, rounded up: 14:59.2 left shows 15:00 until it is 14:59.
+std::int64_t secondsShown(std::int64_t leftMs)
+{
+    return (leftMs + 999) / 1000;
+}
+
+std::string twoDigits(std::int64_t value)
+{
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string clockText(std::int64_t seconds)
+{
+    return twoDigits(seconds / 60) + ":" + twoDigits(seconds % 60);
+}
+
+} // namespace
+
+void Countdown::start(std::int64_t nowMs, std::int64_t durationMs)
+{
+    m_endMs = nowMs + durationMs;
+    // A countdown of two minutes or less has no moment at which two are left.
+    m_hasWarning = durationMs > warningAtMs;
+}
+
+std::optional<Countdown::View> Countdown::viewAt(std::int64_t nowMs) const
+{
+    if (!m_endMs)
+        return std::nullopt;
+    const std::int64_t leftMs = *m_endMs - nowMs;
+    if (leftMs <= -startCallMs)
+        return std::nullopt;
+    if (leftMs <= 0)
+        return View{"始め", true, true};
+    const bool warned = m_hasWarning && leftMs <= warningAtMs;
+    if (warned && leftMs > warningAtMs - warningCallMs)
+        return View{"あと2分", true, true};
+    return View{clockText(secondsShown(leftMs)), warned, false};
+}
+
+std::optional<std::int64_t> Countdown::nextChangeAfter(std::int64_t nowMs) const
+{
+    if (!m_endMs)
+        return std::nullopt;
+    const std::int64_t leftMs = *m_endMs - nowMs;
+    if (leftMs <= -startCallMs)
+        return std::nullopt;
+    if (leftMs <= 0)
+        return *m_endMs + startCallMs;
+    if (m_hasWarning && leftMs > warningAtMs - warningCallMs && leftMs <= warningAtMs)
+        return *m_endMs - (warningAtMs - warningCallMs);
+    // The next whole second of the time left, or a call, whichever comes first.
+    std::int64_t next = *m_endMs - (secondsShown(leftMs) - 1) * 1000;
+    if (m_hasWarning && leftMs > warningAtMs)
+        next = std::min(next, *m_endMs - warningAtMs);
+    return next;
+}
+
+} // namespace yomiban

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/countdown.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace yomiban {
+
+// What the picture box and the display window draw besides pictures, so that
+// both show the same thing the same way.
+
+// A frame without a picture: its name, as large as the area allows, on white.
+// The blank "、" is an empty white area.
+void paintFrameName(QPainter& painter, const QRect& area, const QString& name);
+
+// The memorisation countdown: the time or a call, as large as the area allows;
+// the last two minutes on a colour no picture uses, so that the whole room sees
+// them begin.
+void paintCountdown(QPainter& painter, const QRect& area, const Countdown::View& view);
+
+inline const QColor countdownBackground{0xFF, 0xFF, 0xFF};
+inline const QColor countdownWarningBackground{0xB0, 0x00, 0x20};
+
+} // namespace yomiban
