@@ -76,6 +76,9 @@ void HallDisplay::open()
     }
     m_toggle->setChecked(true);
     place();
+    m_window->showFrame(m_lastFrame, m_lastPicture);
+    if (m_lastCountdown)
+        m_window->showCountdown(*m_lastCountdown);
 }
 
 void HallDisplay::close()
@@ -109,12 +112,15 @@ void HallDisplay::place()
 void HallDisplay::showFrame(const Frame& frame, const QImage& picture)
 {
     m_lastFrame = frame;
+    m_lastPicture = picture;
+    m_lastCountdown.reset();
     if (m_window)
         m_window->showFrame(frame, picture);
 }
 
 void HallDisplay::showCountdown(const Countdown::View& view)
 {
+    m_lastCountdown = view;
     if (m_window)
         m_window->showCountdown(view);
 }

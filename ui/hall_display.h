@@ -4,13 +4,14 @@
 #include "core/frame.h"
 #include "ui/display_window.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QActionGroup;
-class QImage;
 class QMenu;
 class QScreen;
 class QSettings;
@@ -60,7 +61,10 @@ private:
     QActionGroup* m_screenGroup = nullptr;
     QPointer<DisplayWindow> m_window;
     QList<QAction*> m_shortcuts;
+    // What the display window shows when it opens: what the picture box shows.
     Frame m_lastFrame;
+    QImage m_lastPicture;
+    std::optional<Countdown::View> m_lastCountdown;
 };
 
 } // namespace yomiban

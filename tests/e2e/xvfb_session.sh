@@ -35,12 +35,14 @@ fail() {
     exit 1
 }
 
+# start_xvfb [XVFB_ARGUMENT...]: one 1024×768 screen, and whatever else is asked
+# (-screen 1 800x600x24 adds a second screen, as a projector would).
 start_xvfb() {
     exec 3>"$work/display"
     # -noreset: a server resets when its last client leaves, and refuses
     # connections meanwhile, so a program started right after another one
     # closed could not connect.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 "$@" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do
