@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the reader under Xvfb, paused on a mora of a
-# Hyakunin Isshu card. Writes docs/screenshot.png.
+# Takes the README's screenshots with the real program under Xvfb:
+#   docs/screenshot.png   the reader paused on a mora of a Hyakunin Isshu card
+#   docs/competitive.png  the competitive reading's settings
+#   docs/display.png      the display window for a projector, beside the main window
+#   docs/countdown.png    the memorisation countdown in its last two minutes
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh default
 source tests/e2e/xvfb_session.sh
+mkdir -p docs
+program=build/default/app/yomiban
 
-start_xvfb
-start_program build/default/app/yomiban
+shot() { # FILE WINDOW: one window, as the screen shows it
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+
+start_xvfb -screen 1 800x600x24
+# 1. A card paused on a mora.
+start_program "$program"
 wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
 load_deck "hyakunin-isshu.krt"
 click 584 396 # 札をきる
@@ -18,7 +29,52 @@ xdotool key F1
 sleep 2.8
 xdotool key shift+F9
 sleep 0.3
-mkdir -p docs
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/screenshot.png
+shot docs/screenshot.png "$main_window"
+
+# 2. The competitive reading's settings, over the window.
+xdotool key alt+e
+sleep 0.3
+xdotool key t
+sleep 1
+shot docs/competitive.png "$main_window"
+xdotool key Escape
+sleep 0.5
 close_program
-echo "wrote docs/screenshot.png"
+
+# 3. The display window on the second screen, with the clicker's keys.
+start_program "$program"
+wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
+xdotool key alt+e
+sleep 0.3
+xdotool key v
+sleep 0.3
+xdotool key d
+sleep 1
+xdotool windowfocus "$main_window"
+load_deck "hyakunin-isshu.krt"
+click 584 396
+sleep 0.3
+xdotool key F1
+sleep 2.8
+xdotool key shift+F9
+sleep 0.5
+DISPLAY=$DISPLAY.1 import -window root docs/display.png
+
+# 4. The memorisation countdown in its last two minutes (a 3-minute countdown,
+# 70 seconds in).
+xdotool key alt+f
+sleep 0.3
+xdotool key r # リセット
+sleep 0.3
+close_program
+mkdir -p "$XDG_CONFIG_HOME/yomiban"
+printf '[competitive]\nmemoriseSeconds=180\n' >"$XDG_CONFIG_HOME/yomiban/yomiban.conf"
+start_program "$program"
+wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
+xdotool key alt+c
+sleep 0.3
+xdotool key m
+sleep 70
+shot docs/countdown.png "$main_window"
+close_program
+echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png"

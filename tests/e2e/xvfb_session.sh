@@ -150,6 +150,9 @@ read_card() {
 }
 
 close_program() {
+    # Without a window manager nothing takes the keyboard back from a closed dialog.
+    xdotool windowfocus "$main_window" 2>/dev/null || true
+    sleep 0.2
     xdotool key alt+f
     sleep 0.3
     xdotool key x
