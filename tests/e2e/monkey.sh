@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The monkey on the real window: random clicks, keys, menu choices, preset
+# changes, display windows, countdowns and file dialogs (cancelled, or given
+# small good and bad decks) for a fixed number of events from a seed. The
+# program must stay alive, answer the window manager's ping within 2 s, and
+# end normally when closed (under the sanitizers: with nothing to report).
+#
+# Usage: monkey.sh PATH_TO_YOMIBAN PATH_TO_MONKEY [EVENTS] [SEED]
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh"
+program=$1
+monkey=$2
+events=${3:-${MONKEY_EVENTS:-2000}}
+seed=${4:-${MONKEY_SEED:-1}}
+
+decks="$work/decks"
+mkdir -p "$decks/folder.krt"
+printf '\x82\xa0\x82\xa2\r\n\x82\xa9\r\n\x82\xb3\x82\xb5\r\n' >"$decks/three.krt"       # Shift_JIS
+printf '\xe3\x81\x82\xe3\x81\x84\xe3\x80\x81\xe3\x81\x86\n\xe3\x81\x8b\n' >"$decks/verses.krt" # あい、う / か
+printf '\x82\xa0\r\n\x82\x20\r\n' >"$decks/broken.krt"                                    # a bad byte
+: >"$decks/empty.krt"
+
+start_xvfb
+start_program "$program"
+sleep 1
+"$monkey" "$seed" "$events" "$app_pid" "$main_window" "$decks/three.krt" "$decks/verses.krt" \
+    "$decks/broken.krt" "$decks/empty.krt" "$decks/folder.krt" "$decks/missing.krt" ||
+    fail "the monkey found a fault (replay: $0 $program $monkey $events $seed)"
+
+# Whatever the monkey left open (a dialog, a message, a menu), close it, then the program.
+for _ in 1 2 3; do
+    for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        [ "$window" = "$main_window" ] && continue
+        xdotool windowfocus "$window" 2>/dev/null || true
+        xdotool key Escape
+        sleep 0.2
+    done
+done
+close_program
+echo "1 passed, 0 failed"
