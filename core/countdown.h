@@ -15,7 +15,7 @@ namespace yomiban {
 class Countdown
 {
 public:
-    static constexpr std::int64_t warningAtMs = 2 * 60 * 1000;
+    static constexpr std::int64_t warningAtMs = std::int64_t{2} * 60 * 1000;
     static constexpr std::int64_t warningCallMs = 5000;
     static constexpr std::int64_t startCallMs = 3000;
     static constexpr int maxSeconds = 30 * 60;

@@ -15,7 +15,7 @@ TEST(Countdown, TheTimeTheCallsAndTheEnd)
 {
     Countdown countdown;
     constexpr std::int64_t t0 = 5000;
-    countdown.start(t0, 15 * 60 * 1000);
+    countdown.start(t0, std::int64_t{15} * 60 * 1000);
     const struct
     {
         std::int64_t at; // after the start
@@ -62,7 +62,7 @@ TEST(Countdown, LateUpdatesNeitherGainNorLoseTime)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> lateness(0, 900);
     Countdown countdown;
-    countdown.start(0, 15 * 60 * 1000);
+    countdown.start(0, std::int64_t{15} * 60 * 1000);
     std::int64_t now = 0;
     std::int64_t startCallAt = -1;
     while (const auto next = countdown.nextChangeAfter(now)) {
@@ -72,7 +72,7 @@ TEST(Countdown, LateUpdatesNeitherGainNorLoseTime)
         if (!view)
             break;
         if (!view->call) {
-            const std::int64_t left = 15 * 60 * 1000 - now;
+            const std::int64_t left = std::int64_t{15} * 60 * 1000 - now;
             const int seconds =
                 std::stoi(view->text.substr(0, 2)) * 60 + std::stoi(view->text.substr(3));
             EXPECT_EQ(seconds, (left + 999) / 1000) << now;

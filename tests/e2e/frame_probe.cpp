@@ -105,7 +105,9 @@ int makePictures(const std::string& folder, const Names& decks)
                                 ((40 + (index / 6 % 6) * 40) << 8) | (40 + index / 36 * 40);
         if (index++ >= 216)
             return fail("too many frame names");
-        writePicture(folder + "/" + name + ".bmp", colour);
+        std::string file = folder;
+        file.append("/").append(name).append(".bmp");
+        writePicture(file, colour);
         table << colour << ' ' << name << '\n';
     }
     return 0;
