@@ -123,7 +123,7 @@ void Reader::start()
     showFixedPicture(frame::start);
     playCard(std::move(*card));
     m_window.setAvailable(Command::Load, false);
-    setHistory({m_lstShuffle.at(m_cardIndex)}, true);
+    setHistory({historyEntry(m_lstShuffle.at(m_cardIndex))}, true);
 }
 
 void Reader::next()
@@ -135,7 +135,7 @@ void Reader::next()
         if (m_cardIndex < TextList::maxSize)
             ++m_cardIndex;
         showChar();
-        m_history.push_back(m_lstShuffle.at(m_cardIndex));
+        m_history.push_back(historyEntry(m_lstShuffle.at(m_cardIndex)));
         m_historyHasCurrent = true;
         m_window.historyChanged();
         return;
@@ -362,6 +362,19 @@ void Reader::cancelCountdown()
     m_countdown.cancel();
     m_window.setCountdownTimer(std::nullopt);
     showFixedPicture(frame::title);
+}
+
+std::string Reader::historyEntry(std::string_view card)
+{
+    // A real card is a line of a few dozen characters; a huge one is listed by
+    // its beginning rather than copied whole.
+    constexpr std::size_t longest = 240;
+    if (card.size() <= longest)
+        return std::string(card);
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(card[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(card.substr(0, end)) + "…";
 }
 
 void Reader::setHistory(std::vector<std::string> history, bool hasCurrent)

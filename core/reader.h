@@ -67,7 +67,8 @@ public:
     const TextList& lstShuffle() const { return m_lstShuffle; }
     const FrameList& lstCard() const { return m_lstCard; }
     const std::string& txtCard() const { return m_txtCard; }
-    // The cards read in this game, in order; Again adds nothing.
+    // The cards read in this game, in order; Again adds nothing. A card longer
+    // than any real one is kept by its first 240 bytes and "…".
     const std::vector<std::string>& history() const { return m_history; }
     // Whether the last card of the history is the one being read now.
     bool historyHasCurrent() const { return m_historyHasCurrent; }
@@ -101,6 +102,7 @@ private:
     // A card read, Reset or Load ends the countdown and shows the title again.
     void cancelCountdown();
     void setHistory(std::vector<std::string> history, bool hasCurrent);
+    static std::string historyEntry(std::string_view card);
     void playCard(CardFrames card);
     void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.

@@ -116,6 +116,8 @@ TEST_F(OutOfMemory, StartOfTheLongestCardCostsNoMoreThanItsShownMorae)
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(window.running);
     EXPECT_EQ(reader.lstCard().size(), TextList::maxSize);
+    // Nor does the list of cards read keep a copy of it.
+    EXPECT_EQ(reader.history().front(), std::string(240, 'a') + "…");
 }
 
 TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
