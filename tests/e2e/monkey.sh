@@ -36,5 +36,10 @@ for _ in 1 2 3; do
         sleep 0.2
     done
 done
+# What is open, should the program not close.
+for window in $(xdotool search --pid "$app_pid" 2>/dev/null); do
+    echo "window $window: $(xdotool getwindowname "$window" 2>/dev/null)" \
+        "$(xwininfo -id "$window" 2>/dev/null | grep -o 'Map State: [A-Za-z]*')" >>"$work/app.log"
+done
 close_program
 echo "1 passed, 0 failed"

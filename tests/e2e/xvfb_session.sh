@@ -150,15 +150,22 @@ read_card() {
 }
 
 close_program() {
-    # Without a window manager nothing takes the keyboard back from a closed dialog.
-    xdotool windowfocus "$main_window" 2>/dev/null || true
-    sleep 0.2
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key x
-    for _ in $(seq 50); do
+    # A busy (or sanitized) program may still be working through earlier input:
+    # ask again, a few times, before calling it a fault.
+    local attempt
+    for attempt in 1 2 3; do
+        # Without a window manager nothing takes the keyboard back from a closed dialog.
+        xdotool windowfocus "$main_window" 2>/dev/null || true
+        sleep 0.2
+        xdotool key alt+f
+        sleep 0.3
+        xdotool key x
+        for _ in $(seq 100); do
+            kill -0 "$app_pid" 2>/dev/null || break
+            sleep 0.1
+        done
         kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
+        xdotool key Escape Escape
     done
     kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after 閉じる"
     # The exit status is known only for a program this shell started.
