@@ -3,10 +3,13 @@
 #include "ui/count_box.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/frame_source.h"
+#include "ui/frame_timer.h"
 #include "ui/layout.h"
 #include "ui/picture_box.h"
 #include "ui/program_icon.h"
 #include "ui/program_paths.h"
+#include "ui/rhythm_log.h"
 #include "ui/twips.h"
 #include "ui/version_dialog.h"
 
@@ -24,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 
 namespace yomiban {
 
@@ -183,11 +185,11 @@ void MainWindow::setupControls()
     // Looks like the default button; the Enter shortcut below makes it act as one.
     m_commands[slot(Command::Next)].button->setDefault(true);
 
-    m_timer = new QTimer(this);
+    m_timer = new FrameTimer(this);
     m_timer->setObjectName(QStringLiteral("TimerA"));
-    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(defaultSpeed);
-    connect(m_timer, &QTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
+    connect(m_timer, &FrameTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
+    m_rhythmLog = RhythmLog::fromEnvironment();
 
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
@@ -361,12 +363,25 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showPicture(const Frame& frame)
 {
-    m_image->showFrame(frame);
+    // A frame of the card was prepared after the tick before; the fixed
+    // pictures (始, 終, 題) and any frame not prepared are read now.
+    if (!m_image->showPrepared(frame))
+        m_image->showFrame(frame);
+    if (m_rhythmLog && m_timer->inTick())
+        m_rhythmLog->frameShown(m_timer->tickDue(), FrameTimer::now());
 }
 
-void MainWindow::prepareFrame(const Frame& /*frame*/)
+void MainWindow::prepareFrame(const Frame& frame)
 {
-    // Every frame is loaded when it is shown.
+    m_nextFrame = frame;
+    if (frame.isEmpty()) {
+        m_image->dropPrepared();
+        return;
+    }
+    // Read once for every view that shows the frame; the source goes once
+    // each has its own copy at its own size.
+    const FrameSource source(frame);
+    m_image->prepare(source);
 }
 
 void MainWindow::setAvailable(Command command, bool available)
@@ -411,12 +426,19 @@ void MainWindow::setSliderValue(int value)
 
 void MainWindow::startTimer()
 {
+    // Resuming after a pause: the frame due next was let go with the pause.
+    if (!m_nextFrame.isEmpty() && m_image->preparedFrame().frame() != m_nextFrame)
+        prepareFrame(m_nextFrame);
     m_timer->start();
 }
 
 void MainWindow::stopTimer()
 {
     m_timer->stop();
+    // Nothing is shown until the timer runs again: hold no frame for it.
+    m_image->dropPrepared();
+    if (m_rhythmLog)
+        m_rhythmLog->flush();
 }
 
 bool MainWindow::timerRunning() const

@@ -16,13 +16,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
-class QTimer;
 
 namespace yomiban {
 
 class CountBox;
-class VersionDialog;
+class FrameTimer;
 class PictureBox;
+class RhythmLog;
+class VersionDialog;
 
 // The main window: the picture box on the left, the remaining count, the
 // reading speed and the command buttons on the right. It owns the reader and
@@ -104,13 +105,17 @@ private:
     QLabel* m_speedLabel = nullptr;
     QLineEdit* m_speed = nullptr;
     QScrollBar* m_slider = nullptr;
-    QTimer* m_timer = nullptr;
+    FrameTimer* m_timer = nullptr;
     QAction* m_auto = nullptr;
     QAction* m_preset800 = nullptr;
     QAction* m_preset1024 = nullptr;
     SizePreset m_preset = SizePreset::Screen800;
     QString m_lastDeckFolder;
     std::unique_ptr<VersionDialog> m_versionDialog;
+    // The frame the reader said the next tick shows; kept while paused, so
+    // that it is prepared again on resuming.
+    Frame m_nextFrame;
+    std::unique_ptr<RhythmLog> m_rhythmLog;
 };
 
 } // namespace yomiban

@@ -1,10 +1,8 @@
 #include "ui/picture_box.h"
 
-#include "core/frames.h"
-#include "ui/fonts.h"
+#include "ui/frame_source.h"
 #include "ui/program_paths.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 namespace yomiban {
@@ -21,21 +19,61 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
+QSize PictureBox::renderSize() const
+{
+    return contentsRect().size() * devicePixelRatioF();
+}
+
+PreparedFrame PictureBox::render(const FrameSource& source) const
+{
+    return {source, renderSize(), devicePixelRatioF(), palette().color(QPalette::Window)};
+}
+
 void PictureBox::showFrame(const Frame& frame)
 {
-    m_picture = QImage();
-    m_picturePath.clear();
-    m_cleared = frame.isEmpty();
-    m_frameName = QString::fromStdString(frame.name);
-    if (frame.picture) {
-        m_picturePath = toQString(*frame.picture);
-        m_picture.load(m_picturePath);
-        // Painting from 32-bit pixels takes about half the time of painting from a
-        // palette, scaled or not, for one more frame's worth of memory.
-        if (m_picture.format() == QImage::Format_Indexed8)
-            m_picture.convertTo(QImage::Format_RGB32);
-    }
+    // The frame shown before goes first, so that no more than two are held.
+    m_shown = PreparedFrame();
+    m_shown = render(FrameSource(frame));
     repaint();
+}
+
+void PictureBox::prepare(const FrameSource& source)
+{
+    m_prepared = PreparedFrame();
+    m_prepared = render(source);
+}
+
+bool PictureBox::showPrepared(const Frame& frame)
+{
+    if (m_prepared.frame() != frame || m_prepared.isNull() || !fits(m_prepared))
+        return false;
+    m_shown = std::move(m_prepared);
+    m_prepared = PreparedFrame();
+    repaint();
+    return true;
+}
+
+QString PictureBox::picturePath() const
+{
+    const auto& picture = m_shown.frame().picture;
+    return picture ? toQString(*picture) : QString();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // A new size (another preset) renders both frames anew, once, from their
+    // files: the sources were let go once scaled.
+    if (!fits(m_shown)) {
+        const Frame shown = m_shown.frame();
+        m_shown = PreparedFrame();
+        m_shown = render(FrameSource(shown));
+    }
+    if (!m_prepared.frame().isEmpty() && !fits(m_prepared)) {
+        const Frame next = m_prepared.frame();
+        m_prepared = PreparedFrame();
+        m_prepared = render(FrameSource(next));
+    }
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
@@ -43,33 +81,16 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
-    if (!m_picture.isNull()) {
-        // Pictures are drawn for the large layout; the small one shrinks them smoothly.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != area.size());
-        painter.drawImage(area, m_picture);
+    if (m_shown.isNull()) {
+        painter.fillRect(area, palette().color(QPalette::Window));
         return;
     }
-    painter.fillRect(area, m_cleared ? palette().color(QPalette::Window) : QColor(Qt::white));
-    if (!m_cleared && m_frameName != QString::fromUtf8(frame::blank.data(), frame::blank.size()))
-        paintName(painter, area);
-}
-
-void PictureBox::paintName(QPainter& painter, const QRect& area) const
-{
-    const QRect target = area.adjusted(area.width() / 10, area.height() / 10, -area.width() / 10,
-                                       -area.height() / 10);
-    QFont font = gothicFont(12);
-    int pixelSize = std::max(1, target.height());
-    for (; pixelSize > 8; pixelSize = pixelSize * 9 / 10) {
-        font.setPixelSize(pixelSize);
-        const QSize needed = QFontMetrics(font).size(Qt::TextSingleLine, m_frameName);
-        if (needed.width() <= target.width() && needed.height() <= target.height())
-            break;
+    if (fits(m_shown)) {
+        painter.drawImage(area.topLeft(), m_shown.image());
+        return;
     }
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(target, Qt::AlignCenter, m_frameName);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, m_shown.image());
 }
 
 } // namespace yomiban

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "core/frame.h"
+#include "ui/prepared_frame.h"
 
 #include <QFrame>
-#include <QImage>
 #include <QString>
 
 namespace yomiban {
 
+class FrameSource;
+
 // The large box in which frames are shown, each stretched to the whole box.
-// A picture is loaded from disk every time it is shown and painted at once, so
-// that a frame reaches the screen at its tick. A frame without a readable
-// picture is drawn as its name; the blank "、" as an empty white box.
+// The frame the next tick shows is prepared ahead of it (read, scaled to the
+// box's inside size, or its name drawn), so that the tick only swaps it in
+// and paints a plain copy; a frame that was not prepared is read and painted
+// at once. A frame without a readable picture is drawn as its name; the blank
+// "、" as an empty white box.
 class PictureBox : public QFrame
 {
     Q_OBJECT
@@ -23,22 +27,33 @@ public:
 
     // Shows a frame: its picture, else its name; the empty frame clears the box.
     void showFrame(const Frame& frame);
+    // Renders `source` for the box's current size; it replaces what was
+    // prepared before.
+    void prepare(const FrameSource& source);
+    void dropPrepared() { m_prepared = PreparedFrame(); }
+    // Shows the prepared frame when it is `frame` and fits the box; false,
+    // changing nothing, otherwise.
+    bool showPrepared(const Frame& frame);
 
-    QString picturePath() const { return m_picturePath; }
-    QString frameName() const { return m_frameName; }
+    QString picturePath() const;
+    QString frameName() const { return QString::fromStdString(m_shown.frame().name); }
     // Whether the frame on screen is drawn from its picture file.
-    bool showsPicture() const { return !m_picture.isNull(); }
+    bool showsPicture() const { return m_shown.fromPicture(); }
+    const PreparedFrame& shownFrame() const { return m_shown; }
+    const PreparedFrame& preparedFrame() const { return m_prepared; }
+    // The inside of the box in device pixels: the size frames are rendered at.
+    QSize renderSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void paintName(QPainter& painter, const QRect& area) const;
+    PreparedFrame render(const FrameSource& source) const;
+    bool fits(const PreparedFrame& prepared) const { return prepared.size() == renderSize(); }
 
-    QString m_picturePath;
-    QString m_frameName;
-    QImage m_picture;
-    bool m_cleared = true;
+    PreparedFrame m_shown;
+    PreparedFrame m_prepared;
 };
 
 } // namespace yomiban

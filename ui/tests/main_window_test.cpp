@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/frame_timer.h"
 #include "ui/main_window.h"
 #include "ui/picture_box.h"
 #include "ui/translations.h"
@@ -187,7 +188,7 @@ void MainWindowTest::controlsSitAtTheirPlaces()
     QCOMPARE(slider->value(), 500);
     QCOMPARE(slider->singleStep(), 1);
     QCOMPARE(slider->pageStep(), 1);
-    auto* timer = m_window->findChild<QTimer*>("TimerA");
+    auto* timer = m_window->findChild<FrameTimer*>("TimerA");
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QVERIFY(!timer->isActive());
     QCOMPARE(QApplication::focusWidget(), widget("Text1"));
@@ -352,7 +353,7 @@ void MainWindowTest::wholeGameWithShortcutKeys()
     widget<QLineEdit>("Text1")->setText("20");
     QTest::keyClick(m_window.get(), Qt::Key_F1);
     QCOMPARE(shownFrame(), QStringLiteral("始"));
-    QCOMPARE(m_window->findChild<QTimer*>("TimerA")->interval(), 20);
+    QCOMPARE(m_window->findChild<FrameTimer*>("TimerA")->interval(), 20);
     QCOMPARE(widget<QScrollBar>("HScroll1")->value(), 20);
 
     // Shift+F9 pauses and resumes.
@@ -409,7 +410,7 @@ void MainWindowTest::refusedSpeedShowsTheMessage()
     widget<QPushButton>("cmdStart")->click();
     QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい")});
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
-    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+    QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
 
 void MainWindowTest::autoItemKeepsItsOwnCheckMark()
@@ -468,7 +469,7 @@ void MainWindowTest::closeEndsBothWindows()
     action("mnuExit")->trigger();
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->versionDialog()->isVisible());
-    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+    QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
 
 void MainWindowTest::shippedDecksPlayWithTheirPictures()
@@ -481,7 +482,7 @@ void MainWindowTest::shippedDecksPlayWithTheirPictures()
     QVERIFY(box->showsPicture());
 
     QStringList withoutPicture;
-    QObject::connect(window.findChild<QTimer*>("TimerA"), &QTimer::timeout, &window, [&] {
+    QObject::connect(window.findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, &window, [&] {
         if (!box->showsPicture())
             withoutPicture << box->frameName();
     });
