@@ -3,6 +3,7 @@
 #include "ui/frame_timer.h"
 #include "ui/main_window.h"
 #include "ui/picture_box.h"
+#include "ui/prepared_frame.h"
 #include "ui/translations.h"
 #include "ui/twips.h"
 #include "ui/version_dialog.h"
@@ -69,6 +70,8 @@ private slots:
     void countShowsThreeDigitsWholeAtBothPresets();
     void captionsUseATrueBoldFaceAndFitTheirButtons();
     void standardDialogsSpeakJapanese();
+    void eachTickPaintsTheFramePreparedBeforeIt_data();
+    void eachTickPaintsTheFramePreparedBeforeIt();
 
 private:
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
@@ -683,6 +686,86 @@ void MainWindowTest::standardDialogsSpeakJapanese()
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
+}
+
+void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt_data()
+{
+    QTest::addColumn<QString>("preset");
+    // What happens right after the second tick.
+    QTest::addColumn<QString>("midCard");
+    QTest::newRow("800×600") << "mnu800"
+                             << "";
+    QTest::newRow("1024×768") << "mnu1024"
+                              << "";
+    QTest::newRow("preset changed mid-card") << "mnu800"
+                                             << "mnu1024";
+    QTest::newRow("paused and resumed mid-card") << "mnu800"
+                                                 << "mnuPause";
+}
+
+void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, midCard);
+    action(preset.toLatin1().constData())->trigger();
+    loadDeck("\x82\xA0\x82\xA2\r\n"); // あい
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("30");
+
+    // A prepared frame is the frame itself, rendered at the box's inside size;
+    // the tick must paint those very pixels (the same image, not read again).
+    struct Rendered
+    {
+        QString name;
+        qint64 pixels = 0;
+        QSize size;
+        QString describe() const
+        {
+            return QStringLiteral("%1 %2x%3").arg(name).arg(size.width()).arg(size.height());
+        }
+    };
+    const auto rendered = [](const PreparedFrame& frame) {
+        return Rendered{QString::fromStdString(frame.frame().name), frame.image().cacheKey(),
+                        frame.size()};
+    };
+    Rendered prepared;
+    QStringList faults;
+    int ticks = 0;
+    connect(m_window->findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, this, [&] {
+        const Rendered shown = rendered(image()->shownFrame());
+        if (shown.pixels != prepared.pixels || shown.name != prepared.name ||
+            shown.size != image()->renderSize())
+            faults << QStringLiteral("tick %1 showed %2, prepared was %3")
+                          .arg(ticks)
+                          .arg(shown.describe(), prepared.describe());
+        if (++ticks == 2 && !midCard.isEmpty()) {
+            const QSize before = image()->renderSize();
+            action(midCard.toLatin1().constData())->trigger();
+            if (midCard == "mnu1024") {
+                QVERIFY(image()->renderSize() != before);
+                QCOMPARE(image()->shownFrame().size(), image()->renderSize());
+            } else {
+                QVERIFY(image()->preparedFrame().isNull()); // nothing held while paused
+                QTimer::singleShot(60, this, [&] {
+                    action("mnuPause")->trigger();
+                    prepared = rendered(image()->preparedFrame());
+                });
+            }
+        }
+        const std::int16_t next = m_window->reader().frameIndex();
+        const FrameList& card = m_window->reader().lstCard();
+        prepared = rendered(image()->preparedFrame());
+        if (next > 0 && next < card.size() && !image()->preparedFrame().isNull() &&
+            image()->preparedFrame().frame() != card.at(next))
+            faults << QStringLiteral("after tick %1 the wrong frame was prepared").arg(ticks);
+    });
+    widget<QPushButton>("cmdStart")->click();
+    prepared = rendered(image()->preparedFrame());
+    QCOMPARE(prepared.name, QStringLiteral("、"));
+    playCard();
+    QCOMPARE(ticks, 9); // 、壱弐、あ、い、次
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(image()->preparedFrame().isNull()); // nothing is due after the card
 }
 
 QTEST_MAIN(MainWindowTest)
