@@ -124,6 +124,7 @@ void FrameTimer::arm()
 
 void FrameTimer::wake()
 {
+    const FrameSchedule::Nanoseconds woke = now();
 #ifdef Q_OS_LINUX
     if (usesDeadline() && m_deadlineFd >= 0) {
         std::uint64_t expirations = 0;
@@ -135,24 +136,22 @@ void FrameTimer::wake()
 #endif
     if (!m_schedule.running() || m_schedule.inTick())
         return;
-    if (usesDeadline() && !m_schedule.isDue(now())) {
+    if (usesDeadline() && !m_schedule.isDue(woke)) {
         arm();
         return;
     }
+    m_tickWoke = woke;
     runTick();
 }
 
 void FrameTimer::runTick()
 {
+    // A tick that opens a nested event loop (a message box) does not run again
+    // inside it, as Qt's own timers do not: wake() passes over it, and the
+    // deadline set below catches up.
     m_schedule.beginTick();
-    // A tick that opens a nested event loop (a message box) must not run
-    // again inside it, as Qt's own timers do not.
-    if (m_notifier)
-        m_notifier->setEnabled(false);
     emit timeout();
     m_schedule.endTick();
-    if (m_notifier)
-        m_notifier->setEnabled(true);
     if (usesDeadline())
         arm();
 }

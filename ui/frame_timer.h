@@ -39,6 +39,8 @@ public:
     // When the tick being run was due on the schedule, in nanoseconds of
     // std::chrono::steady_clock (the monotonic clock).
     FrameSchedule::Nanoseconds tickDue() const { return m_schedule.tickDue(); }
+    // When the tick being run woke the GUI thread.
+    FrameSchedule::Nanoseconds tickWoke() const { return m_tickWoke; }
     bool inTick() const { return m_schedule.inTick(); }
 
     static FrameSchedule::Nanoseconds now();
@@ -58,6 +60,7 @@ private:
     int m_deadlineFd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_qtTimer = nullptr;
+    FrameSchedule::Nanoseconds m_tickWoke = 0;
 };
 
 } // namespace yomiban

@@ -368,7 +368,7 @@ void MainWindow::showPicture(const Frame& frame)
     if (!m_image->showPrepared(frame))
         m_image->showFrame(frame);
     if (m_rhythmLog && m_timer->inTick())
-        m_rhythmLog->frameShown(m_timer->tickDue(), FrameTimer::now());
+        m_rhythmLog->frameShown(m_timer->tickDue(), m_timer->tickWoke(), FrameTimer::now());
 }
 
 void MainWindow::prepareFrame(const Frame& frame)

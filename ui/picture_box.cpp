@@ -3,6 +3,7 @@
 #include "ui/frame_source.h"
 #include "ui/program_paths.h"
 
+#include <QBackingStore>
 #include <QPainter>
 
 namespace yomiban {
@@ -41,6 +42,22 @@ void PictureBox::prepare(const FrameSource& source)
 {
     m_prepared = PreparedFrame();
     m_prepared = render(source);
+    readyBackingStore();
+}
+
+void PictureBox::readyBackingStore()
+{
+    // On X11 the window's backing store is shared memory that the X server
+    // reads the last frame from; before the box is painted again, the store
+    // waits for the server to be done with it, a round trip to the server.
+    // Getting the box's area ready for painting now moves that wait off the
+    // tick. A see-through window's store would clear the area instead.
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible() || window()->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    const QRegion area(QRect(mapTo(window(), QPoint()), size()));
+    store->beginPaint(area);
+    store->endPaint();
 }
 
 bool PictureBox::showPrepared(const Frame& frame)

@@ -50,6 +50,7 @@ protected:
 
 private:
     PreparedFrame render(const FrameSource& source) const;
+    void readyBackingStore();
     bool fits(const PreparedFrame& prepared) const { return prepared.size() == renderSize(); }
 
     PreparedFrame m_shown;

@@ -23,9 +23,9 @@ std::unique_ptr<RhythmLog> RhythmLog::fromEnvironment()
     return std::make_unique<RhythmLog>(path);
 }
 
-void RhythmLog::frameShown(std::int64_t due, std::int64_t painted)
+void RhythmLog::frameShown(std::int64_t due, std::int64_t woke, std::int64_t painted)
 {
-    m_entries.push_back({due, painted});
+    m_entries.push_back({due, woke, painted});
 }
 
 void RhythmLog::flush()
@@ -36,7 +36,8 @@ void RhythmLog::flush()
     if (file.open(QIODevice::Append | QIODevice::Text)) {
         QByteArray lines;
         for (const Entry& entry : m_entries)
-            lines += QByteArray::number(entry.due) + ' ' + QByteArray::number(entry.painted) + '\n';
+            lines += QByteArray::number(entry.due) + ' ' + QByteArray::number(entry.woke) + ' ' +
+                     QByteArray::number(entry.painted) + '\n';
         file.write(lines);
     }
     m_entries.clear();
