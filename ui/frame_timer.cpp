@@ -18,6 +18,17 @@ namespace {
 
 constexpr FrameSchedule::Nanoseconds nanosecondsPerSecond = 1'000'000'000;
 
+// How long before a tick is due the GUI thread wakes, to wait out the rest on
+// the clock: the scheduler may start a woken thread a millisecond late or more
+// on a busy machine, but rarely preempts one that is already running. At most
+// a tenth of the interval, so that the waiting costs at most a tenth of the CPU.
+FrameSchedule::Nanoseconds leadFor(int interval)
+{
+    return std::min<FrameSchedule::Nanoseconds>(FrameSchedule::nanosecondsPerMillisecond,
+                                                interval *
+                                                    FrameSchedule::nanosecondsPerMillisecond / 10);
+}
+
 } // namespace
 
 FrameTimer::FrameTimer(QObject* parent) : QObject(parent), m_qtTimer(new QTimer(this))
@@ -99,8 +110,8 @@ void FrameTimer::arm()
         if (running) {
             // A zero value would disarm the timer: a deadline in the past is at
             // least one nanosecond after the clock's start.
-            const FrameSchedule::Nanoseconds due =
-                std::max<FrameSchedule::Nanoseconds>(m_schedule.nextDue(), 1);
+            const FrameSchedule::Nanoseconds due = std::max<FrameSchedule::Nanoseconds>(
+                m_schedule.nextDue() - leadFor(m_schedule.interval()), 1);
             deadline.it_value.tv_sec = static_cast<time_t>(due / nanosecondsPerSecond);
             deadline.it_value.tv_nsec = static_cast<long>(due % nanosecondsPerSecond);
         }
@@ -136,11 +147,21 @@ void FrameTimer::wake()
 #endif
     if (!m_schedule.running() || m_schedule.inTick())
         return;
-    if (usesDeadline() && !m_schedule.isDue(woke)) {
+    if (usesDeadline() && m_deadlineFd >= 0) {
+        if (woke < m_schedule.nextDue() - leadFor(m_schedule.interval())) {
+            arm();
+            return;
+        }
+        FrameSchedule::Nanoseconds clock = woke;
+        while (!m_schedule.isDue(clock))
+            clock = now();
+        m_tickWoke = clock;
+    } else if (usesDeadline() && !m_schedule.isDue(woke)) {
         arm();
         return;
+    } else {
+        m_tickWoke = woke;
     }
-    m_tickWoke = woke;
     runTick();
 }
 

@@ -42,22 +42,48 @@ void PictureBox::prepare(const FrameSource& source)
 {
     m_prepared = PreparedFrame();
     m_prepared = render(source);
-    readyBackingStore();
+    paintAhead();
 }
 
-void PictureBox::readyBackingStore()
+void PictureBox::dropPrepared()
 {
-    // On X11 the window's backing store is shared memory that the X server
-    // reads the last frame from; before the box is painted again, the store
-    // waits for the server to be done with it, a round trip to the server.
-    // Getting the box's area ready for painting now moves that wait off the
-    // tick. A see-through window's store would clear the area instead.
+    m_prepared = PreparedFrame();
+    if (m_aheadInStore) {
+        // The window's store holds the dropped frame: paint the shown one back.
+        m_aheadInStore = false;
+        update();
+    }
+}
+
+QRect PictureBox::areaInWindow() const
+{
+    return {mapTo(window(), contentsRect().topLeft()), contentsRect().size()};
+}
+
+void PictureBox::paintAhead()
+{
+    // The prepared frame goes into the window's backing store now, where the
+    // window system does not see it until the tick flushes that area: the tick
+    // then only hands the pixels on. Painting also waits, on X11, for the X
+    // server to be done reading the last frame from shared memory, a round trip
+    // that this keeps off the tick. Any paint of the box before the tick
+    // (an expose, say) puts the shown frame back and the tick paints as usual.
+    // A see-through window's store would clear the area first; it paints at
+    // the tick.
+    m_aheadInStore = false;
     QBackingStore* store = backingStore();
-    if (!store || !isVisible() || window()->testAttribute(Qt::WA_TranslucentBackground))
+    if (!store || !isVisible() || !window()->windowHandle() || m_prepared.isNull() ||
+        !fits(m_prepared) || window()->testAttribute(Qt::WA_TranslucentBackground))
         return;
-    const QRegion area(QRect(mapTo(window(), QPoint()), size()));
+    const QRect area = areaInWindow();
     store->beginPaint(area);
+    {
+        QPainter painter(store->paintDevice());
+        painter.setClipRect(area);
+        painter.drawImage(area.topLeft(), m_prepared.image());
+    }
     store->endPaint();
+    m_aheadInStore = true;
 }
 
 bool PictureBox::showPrepared(const Frame& frame)
@@ -66,7 +92,12 @@ bool PictureBox::showPrepared(const Frame& frame)
         return false;
     m_shown = std::move(m_prepared);
     m_prepared = PreparedFrame();
-    repaint();
+    if (m_aheadInStore) {
+        m_aheadInStore = false;
+        backingStore()->flush(areaInWindow(), window()->windowHandle());
+    } else {
+        repaint();
+    }
     return true;
 }
 
@@ -79,6 +110,8 @@ QString PictureBox::picturePath() const
 void PictureBox::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    // The whole window is painted anew at its new size.
+    m_aheadInStore = false;
     // A new size (another preset) renders both frames anew, once, from their
     // files: the sources were let go once scaled.
     if (!fits(m_shown)) {
@@ -95,6 +128,7 @@ void PictureBox::resizeEvent(QResizeEvent* event)
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
+    m_aheadInStore = false;
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();

@@ -12,10 +12,10 @@ class FrameSource;
 
 // The large box in which frames are shown, each stretched to the whole box.
 // The frame the next tick shows is prepared ahead of it (read, scaled to the
-// box's inside size, or its name drawn), so that the tick only swaps it in
-// and paints a plain copy; a frame that was not prepared is read and painted
-// at once. A frame without a readable picture is drawn as its name; the blank
-// "、" as an empty white box.
+// box's inside size, or its name drawn) and painted into the window's backing
+// store, so that the tick only swaps it in and hands the pixels to the window
+// system; a frame that was not prepared is read and painted at once. A frame without a readable
+// picture is drawn as its name; the blank "、" as an empty white box.
 class PictureBox : public QFrame
 {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     // Renders `source` for the box's current size; it replaces what was
     // prepared before.
     void prepare(const FrameSource& source);
-    void dropPrepared() { m_prepared = PreparedFrame(); }
+    void dropPrepared();
     // Shows the prepared frame when it is `frame` and fits the box; false,
     // changing nothing, otherwise.
     bool showPrepared(const Frame& frame);
@@ -50,11 +50,15 @@ protected:
 
 private:
     PreparedFrame render(const FrameSource& source) const;
-    void readyBackingStore();
+    void paintAhead();
+    QRect areaInWindow() const;
     bool fits(const PreparedFrame& prepared) const { return prepared.size() == renderSize(); }
 
     PreparedFrame m_shown;
     PreparedFrame m_prepared;
+    // Whether the window's backing store holds the prepared frame in the box's
+    // area, painted ahead and not yet shown.
+    bool m_aheadInStore = false;
 };
 
 } // namespace yomiban
