@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 
 using namespace yomiban;
 
@@ -134,6 +135,35 @@ std::int64_t peakResidentKilobytes()
     return -1;
 }
 
+// Prints to stderr what the resident memory is, by mapping (files by name,
+// anonymous memory together): what `YOMIBAN_BENCH_MEMORY=1 yomiban_bench probe
+// yomiban 0` shows.
+void printResidentMemory()
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    std::map<QByteArray, std::int64_t> resident;
+    QByteArray mapping;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-')) {
+            mapping = fields.size() >= 6 ? fields[5] : QByteArray("[anonymous]");
+        } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+            resident[mapping] += fields[1].toLongLong();
+        }
+    }
+    std::vector<std::pair<std::int64_t, QByteArray>> sorted;
+    for (const auto& [name, kilobytes] : resident)
+        sorted.emplace_back(kilobytes, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto& [kilobytes, name] : sorted) {
+        if (kilobytes >= 256)
+            std::fprintf(stderr, "%8lld KiB  %s\n", static_cast<long long>(kilobytes),
+                         name.constData());
+    }
+}
+
 // Prints the start-up time (from `spawnedAt`, the parent's clock reading when
 // it started this process) to the first paint, and the peak resident memory.
 int probe(const QString& mode, std::int64_t spawnedAt)
@@ -164,6 +194,9 @@ int probe(const QString& mode, std::int64_t spawnedAt)
     }
     window->show();
     waitUntil([&] { return firstPaint != 0; });
+    const std::int64_t peakAtFirstPaint = peakResidentKilobytes();
+    if (qEnvironmentVariable("YOMIBAN_BENCH_MEMORY") == QStringLiteral("first-paint"))
+        printResidentMemory();
 
     if (mode == QStringLiteral("yomiban")) {
         // A whole test card, quickly.
@@ -173,6 +206,13 @@ int probe(const QString& mode, std::int64_t spawnedAt)
     }
     std::printf("%lld %lld\n", static_cast<long long>(firstPaint - spawnedAt),
                 static_cast<long long>(peakResidentKilobytes()));
+    if (qEnvironmentVariableIsSet("YOMIBAN_BENCH_MEMORY")) {
+        const struct mallinfo2 heap = mallinfo2();
+        std::fprintf(stderr, "peak at first paint %lld KiB; heap in use %zu KiB, free %zu KiB\n",
+                     static_cast<long long>(peakAtFirstPaint), heap.uordblks / 1024,
+                     heap.fordblks / 1024);
+        printResidentMemory();
+    }
     return 0;
 }
 

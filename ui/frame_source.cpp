@@ -11,7 +11,8 @@ FrameSource::FrameSource(Frame frame) : m_frame(std::move(frame))
     if (!m_frame.picture)
         return;
     QImage picture(toQString(*m_frame.picture));
-    if (picture.isNull() || picture.format() == QImage::Format_RGB32) {
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32 ||
+        (picture.format() == QImage::Format_Indexed8 && !picture.hasAlphaChannel())) {
         m_picture = std::move(picture);
     } else if (!picture.hasAlphaChannel()) {
         m_picture = std::move(picture).convertToFormat(QImage::Format_RGB32);

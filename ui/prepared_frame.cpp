@@ -3,6 +3,7 @@
 #include "core/frames.h"
 #include "ui/fonts.h"
 #include "ui/frame_source.h"
+#include "ui/palette_scaling.h"
 
 #include <QFontMetrics>
 #include <QPainter>
