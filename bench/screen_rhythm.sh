@@ -53,6 +53,8 @@ play() {
     local name="$results/$condition-$preset-$timer-$run"
     local pin=()
     [ "$condition" = busy ] && pin=(taskset -c 0)
+    # Other work on the machine shows in the load average.
+    cut -d' ' -f1 /proc/loadavg >>"$results/load-$condition"
     if [ "$timer" = precise ]; then
         YOMIBAN_RHYTHM_LOG="$name.log" "${pin[@]}" "$program/yomiban" >"$work/app.log" 2>&1 &
     else
@@ -134,3 +136,7 @@ done
 
 [ -n "${YOMIBAN_BENCH_KEEP:-}" ] && cp -r "$results" "$YOMIBAN_BENCH_KEEP"
 "$bench" rhythm-stats "$results"
+for condition in idle busy; do
+    [ -f "$results/load-$condition" ] || continue
+    echo "load average (1 min) when each $condition play began: $(sort -n "$results/load-$condition" | tr '\n' ' ')"
+done

@@ -89,8 +89,9 @@ QImage shrinkFromPalette(const QImage& picture, QSize size)
         auto* out = reinterpret_cast<QRgb*>(shrunk.scanLine(row));
         for (int x = 0; x < width; ++x) {
             const Channels& sum = current[static_cast<std::size_t>(x)];
+            // Rounded half up: the sums are never negative.
             const auto channel = [&](std::size_t c) {
-                return std::clamp(static_cast<int>(sum[c] + 0.5F), 0, 255);
+                return std::clamp(static_cast<int>(sum[c] * 2 + 1) / 2, 0, 255);
             };
             out[x] = qRgb(channel(0), channel(1), channel(2));
         }
