@@ -128,6 +128,10 @@ void PictureBox::resizeEvent(QResizeEvent* event)
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
+    // The shown frame goes back into the store, and out to the window system
+    // once this paint is done; the prepared one is painted ahead again after.
+    if (m_aheadInStore || !m_prepared.isNull())
+        QMetaObject::invokeMethod(this, &PictureBox::paintAhead, Qt::QueuedConnection);
     m_aheadInStore = false;
     QFrame::paintEvent(event);
     QPainter painter(this);

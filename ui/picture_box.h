@@ -47,6 +47,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The box shows no focus: taking it (as it does from a button that a
+    // command switches off) must not repaint it over the frame painted ahead.
+    void focusInEvent(QFocusEvent* /*event*/) override {}
+    void focusOutEvent(QFocusEvent* /*event*/) override {}
 
 private:
     PreparedFrame render(const FrameSource& source) const;
