@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-noto-cjk
-    xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev
+    xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev util-linux
     qt6-svg-dev qt6-translations-l10n qt6-base-private-dev
     dpkg-dev file lintian
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream

@@ -1,11 +1,19 @@
 #include "ui/display_window.h"
 
 #include "ui/frame_painting.h"
+#include "ui/frame_source.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace yomiban {
+
+namespace {
+
+// The proportions of the picture box, for frames drawn without a picture.
+const QSize boxShape(720, 671);
+
+} // namespace
 
 DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -19,11 +27,40 @@ DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(800, 600);
 }
 
-void DisplayWindow::showFrame(const Frame& frame, const QImage& picture)
+QRect DisplayWindow::letterboxed(const QSize& shape) const
 {
-    m_picture = picture;
-    m_frameName = QString::fromStdString(frame.name);
-    m_cleared = frame.isEmpty();
+    const QSize fitted = shape.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+PreparedFrame DisplayWindow::render(const FrameSource& source) const
+{
+    const QSize shape = source.picture().isNull() ? boxShape : source.picture().size();
+    return {source, letterboxed(shape).size() * devicePixelRatioF(), devicePixelRatioF(),
+            Qt::black};
+}
+
+void DisplayWindow::prepare(const FrameSource& source)
+{
+    m_prepared = PreparedFrame();
+    m_prepared = render(source);
+}
+
+bool DisplayWindow::showPrepared(const Frame& frame)
+{
+    if (m_prepared.isNull() || m_prepared.frame() != frame)
+        return false;
+    m_shown = std::move(m_prepared);
+    m_prepared = PreparedFrame();
+    m_countdown.reset();
+    repaint();
+    return true;
+}
+
+void DisplayWindow::showSource(const FrameSource& source)
+{
+    m_shown = PreparedFrame();
+    m_shown = render(source);
     m_countdown.reset();
     repaint();
 }
@@ -40,34 +77,27 @@ void DisplayWindow::setBlanked(bool blanked)
     repaint();
 }
 
-void DisplayWindow::setFrameShape(const QSize& shape)
-{
-    if (!shape.isEmpty())
-        m_frameShape = shape;
-}
-
-QRect DisplayWindow::letterboxed(const QSize& shape) const
-{
-    const QSize fitted = shape.scaled(size(), Qt::KeepAspectRatio);
-    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-}
-
 void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_blanked || (m_cleared && !m_countdown))
+    if (m_blanked || (m_shown.isNull() && !m_countdown)) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     const QRect area =
-        letterboxed(m_picture.isNull() || m_countdown ? m_frameShape : m_picture.size());
+        m_countdown ? letterboxed(boxShape)
+                    : letterboxed(m_shown.image().deviceIndependentSize().toSize());
+    // Black beside the picture, never over it: the paint stays one copy.
+    const QRegion bars = QRegion(rect()) - QRegion(area);
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
     if (m_countdown) {
         paintCountdown(painter, area, *m_countdown);
-    } else if (!m_picture.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != area.size());
-        painter.drawImage(area, m_picture);
-    } else {
-        paintFrameName(painter, area, m_frameName);
+        return;
     }
+    if (m_shown.image().deviceIndependentSize().toSize() != area.size())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform); // resized since it was rendered
+    painter.drawImage(area, m_shown.image());
 }
 
 void DisplayWindow::keyPressEvent(QKeyEvent* event)

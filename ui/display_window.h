@@ -2,20 +2,23 @@
 
 #include "core/countdown.h"
 #include "core/frame.h"
+#include "ui/prepared_frame.h"
 
-#include <QImage>
-#include <QString>
 #include <QWidget>
 #include <optional>
 
 namespace yomiban {
 
+class FrameSource;
+
 // 表示画面: a second window for a projector or a large screen that shows only
-// the picture, the same frame as the picture box at the same moment, as large
-// as it fits with its proportions kept, on black. Made for a presentation
-// clicker: PageDown, Space and Right ask for the next card, PageUp and Left
-// for the same card again, B blanks the screen until pressed again. F11 or a
-// double click toggles full screen, Esc leaves it.
+// the picture, the same frame as the picture box in the same tick, as large as
+// it fits with its proportions kept, on black. It prepares the next frame at
+// its own size from the picture the box's frame was read from, so that a tick
+// reads nothing twice. Made for a presentation clicker: PageDown, Space and
+// Right ask for the next card, PageUp and Left for the same card again, B
+// blanks the screen until pressed again. F11 or a double click toggles full
+// screen, Esc leaves it.
 class DisplayWindow : public QWidget
 {
     Q_OBJECT
@@ -23,14 +26,14 @@ class DisplayWindow : public QWidget
 public:
     explicit DisplayWindow(QWidget* parent = nullptr);
 
-    // `picture` is the picture the picture box decoded for the frame (shared,
-    // not copied); a null picture draws the frame's name.
-    void showFrame(const Frame& frame, const QImage& picture);
+    void prepare(const FrameSource& source);
+    void dropPrepared() { m_prepared = PreparedFrame(); }
+    // Shows the prepared frame when it is `frame`; false, changing nothing, otherwise.
+    bool showPrepared(const Frame& frame);
+    void showSource(const FrameSource& source);
     void showCountdown(const Countdown::View& view);
     bool isBlanked() const { return m_blanked; }
     void setBlanked(bool blanked);
-    // The proportions of the picture box, for frames drawn without a picture.
-    void setFrameShape(const QSize& shape);
 
 signals:
     void nextRequested();
@@ -44,16 +47,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    PreparedFrame render(const FrameSource& source) const;
     void toggleFullScreen();
     // The largest rectangle of `shape`'s proportions that fits, centred.
     QRect letterboxed(const QSize& shape) const;
 
-    QImage m_picture;
-    QString m_frameName;
-    bool m_cleared = true;
+    PreparedFrame m_shown;
+    PreparedFrame m_prepared;
     std::optional<Countdown::View> m_countdown;
     bool m_blanked = false;
-    QSize m_frameShape{720, 671};
 };
 
 } // namespace yomiban

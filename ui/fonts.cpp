@@ -35,6 +35,7 @@ QFont uiFont()
 {
     QFont font = japaneseGothic();
     font.setPointSizeF(QFont().pointSizeF());
+    font.setBold(true); // one face for the whole window: see fonts.h
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/hall_display.h"
 
 #include "ui/display_window.h"
+#include "ui/frame_source.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -76,7 +77,7 @@ void HallDisplay::open()
     }
     m_toggle->setChecked(true);
     place();
-    m_window->showFrame(m_lastFrame, m_lastPicture);
+    m_window->showSource(FrameSource(m_lastFrame));
     if (m_lastCountdown)
         m_window->showCountdown(*m_lastCountdown);
 }
@@ -93,7 +94,6 @@ void HallDisplay::place()
     if (!m_window)
         return;
     QScreen* const screen = targetScreen();
-    m_window->setFrameShape(QSize(720, 671));
     m_window->setScreen(screen);
     if (screen != m_mainWindow.screen()) {
         // A projector or a second screen: all of it.
@@ -109,13 +109,33 @@ void HallDisplay::place()
     m_window->raise();
 }
 
-void HallDisplay::showFrame(const Frame& frame, const QImage& picture)
+void HallDisplay::prepare(const FrameSource& source)
+{
+    if (m_window)
+        m_window->prepare(source);
+}
+
+void HallDisplay::dropPrepared()
+{
+    if (m_window)
+        m_window->dropPrepared();
+}
+
+void HallDisplay::showPrepared(const Frame& frame)
 {
     m_lastFrame = frame;
-    m_lastPicture = picture;
+    m_lastCountdown.reset();
+    // A window opened after the frame was prepared reads it now.
+    if (m_window && !m_window->showPrepared(frame))
+        m_window->showSource(FrameSource(frame));
+}
+
+void HallDisplay::showSource(const FrameSource& source)
+{
+    m_lastFrame = source.frame();
     m_lastCountdown.reset();
     if (m_window)
-        m_window->showFrame(frame, picture);
+        m_window->showSource(source);
 }
 
 void HallDisplay::showCountdown(const Countdown::View& view)

@@ -4,7 +4,6 @@
 #include "core/frame.h"
 #include "ui/display_window.h"
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +17,8 @@ class QSettings;
 class QWidget;
 
 namespace yomiban {
+
+class FrameSource;
 
 // Looks after the display window (表示画面) for the main window: the check item
 // that opens and closes it, the submenu of screens, the screen it goes to (a
@@ -37,7 +38,12 @@ public:
 
     void open();
     void close();
-    void showFrame(const Frame& frame, const QImage& picture);
+    // The display window's side of the picture box's frames: prepared from
+    // the same picture before the tick, shown in the same tick.
+    void prepare(const FrameSource& source);
+    void dropPrepared();
+    void showPrepared(const Frame& frame);
+    void showSource(const FrameSource& source);
     void showCountdown(const Countdown::View& view);
     void toggleBlank();
     // The screen the display window goes to: the chosen one if it is there,
@@ -63,7 +69,6 @@ private:
     QList<QAction*> m_shortcuts;
     // What the display window shows when it opens: what the picture box shows.
     Frame m_lastFrame;
-    QImage m_lastPicture;
     std::optional<Countdown::View> m_lastCountdown;
 };
 

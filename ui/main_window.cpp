@@ -4,12 +4,15 @@
 #include "ui/count_box.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/frame_source.h"
+#include "ui/frame_timer.h"
 #include "ui/hall_display.h"
 #include "ui/history_dialog.h"
 #include "ui/layout.h"
 #include "ui/picture_box.h"
 #include "ui/program_icon.h"
 #include "ui/program_paths.h"
+#include "ui/rhythm_log.h"
 #include "ui/twips.h"
 #include "ui/version_dialog.h"
 
@@ -192,11 +195,11 @@ void MainWindow::setupControls()
     // Looks like the default button; the Enter shortcut below makes it act as one.
     m_commands[slot(Command::Next)].button->setDefault(true);
 
-    m_timer = new QTimer(this);
+    m_timer = new FrameTimer(this);
     m_timer->setObjectName(QStringLiteral("TimerA"));
-    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(defaultSpeed);
-    connect(m_timer, &QTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
+    connect(m_timer, &FrameTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
+    m_rhythmLog = RhythmLog::fromEnvironment();
 
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setObjectName(QStringLiteral("TimerCountdown"));
@@ -426,9 +429,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showPicture(const Frame& frame)
 {
-    // Both windows paint in this same tick, from the one decoded picture.
-    m_image->showFrame(frame);
-    m_hall->showFrame(frame, m_image->picture());
+    // A frame of the card was prepared after the tick before; the fixed
+    // pictures (始, 終, 題) and any frame not prepared are read now, once for
+    // both windows. Both paint in this same tick.
+    if (m_image->showPrepared(frame)) {
+        m_hall->showPrepared(frame);
+    } else {
+        const FrameSource source(frame);
+        m_image->showSource(source);
+        m_hall->showSource(source);
+    }
+    if (m_rhythmLog && m_timer->inTick())
+        m_rhythmLog->frameShown(m_timer->tickDue(), m_timer->tickWoke(), FrameTimer::now());
 }
 
 void MainWindow::showCountdown(const Countdown::View& view)
@@ -494,9 +506,19 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void MainWindow::prepareFrame(const Frame& /*frame*/)
+void MainWindow::prepareFrame(const Frame& frame)
 {
-    // Every frame is loaded when it is shown.
+    m_nextFrame = frame;
+    if (frame.isEmpty()) {
+        m_image->dropPrepared();
+        m_hall->dropPrepared();
+        return;
+    }
+    // Read once for every view that shows the frame; the source goes once
+    // each has its own copy at its own size.
+    const FrameSource source(frame);
+    m_image->prepare(source);
+    m_hall->prepare(source);
 }
 
 void MainWindow::setAvailable(Command command, bool available)
@@ -544,12 +566,20 @@ void MainWindow::setSliderValue(int value)
 
 void MainWindow::startTimer()
 {
+    // Resuming after a pause: the frame due next was let go with the pause.
+    if (!m_nextFrame.isEmpty() && m_image->preparedFrame().frame() != m_nextFrame)
+        prepareFrame(m_nextFrame);
     m_timer->start();
 }
 
 void MainWindow::stopTimer()
 {
     m_timer->stop();
+    // Nothing is shown until the timer runs again: hold no frame for it.
+    m_image->dropPrepared();
+    m_hall->dropPrepared();
+    if (m_rhythmLog)
+        m_rhythmLog->flush();
 }
 
 bool MainWindow::timerRunning() const

@@ -24,10 +24,14 @@ class QTimer;
 namespace yomiban {
 
 class CountBox;
+class FrameTimer;
 class HallDisplay;
 class HistoryDialog;
+class RhythmLog;
 class VersionDialog;
 class PictureBox;
+class RhythmLog;
+class VersionDialog;
 
 // The main window: the picture box on the left, the remaining count, the
 // reading speed and the command buttons on the right. It owns the reader and
@@ -124,7 +128,7 @@ private:
     QLabel* m_speedLabel = nullptr;
     QLineEdit* m_speed = nullptr;
     QScrollBar* m_slider = nullptr;
-    QTimer* m_timer = nullptr;
+    FrameTimer* m_timer = nullptr;
     QTimer* m_countdownTimer = nullptr;
     QElapsedTimer m_clock;
     QAction* m_memorise = nullptr;
@@ -139,6 +143,10 @@ private:
     std::unique_ptr<VersionDialog> m_versionDialog;
     std::unique_ptr<QSettings> m_store;
     SavedSettings m_saved;
+    // The frame the reader said the next tick shows; kept while paused, so
+    // that it is prepared again on resuming.
+    Frame m_nextFrame;
+    std::unique_ptr<RhythmLog> m_rhythmLog;
 };
 
 } // namespace yomiban

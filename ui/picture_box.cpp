@@ -1,9 +1,10 @@
 #include "ui/picture_box.h"
 
-#include "core/frames.h"
 #include "ui/frame_painting.h"
+#include "ui/frame_source.h"
 #include "ui/program_paths.h"
 
+#include <QBackingStore>
 #include <QPainter>
 
 namespace yomiban {
@@ -20,26 +21,132 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
+QSize PictureBox::renderSize() const
+{
+    return contentsRect().size() * devicePixelRatioF();
+}
+
+PreparedFrame PictureBox::render(const FrameSource& source) const
+{
+    return {source, renderSize(), devicePixelRatioF(), palette().color(QPalette::Window)};
+}
+
 void PictureBox::showFrame(const Frame& frame)
 {
-    m_picture = QImage();
+    showSource(FrameSource(frame));
+}
+
+void PictureBox::showSource(const FrameSource& source)
+{
     m_countdown.reset();
-    m_picturePath.clear();
-    m_cleared = frame.isEmpty();
-    m_frameName = QString::fromStdString(frame.name);
-    if (frame.picture) {
-        m_picturePath = toQString(*frame.picture);
-        m_picture.load(m_picturePath);
-        // Painting from 32-bit pixels takes about half the time of painting from a
-        // palette, scaled or not, for one more frame's worth of memory.
-        if (m_picture.format() == QImage::Format_Indexed8)
-            m_picture.convertTo(QImage::Format_RGB32);
-    }
+    // The frame shown before goes first, so that no more than two are held.
+    m_shown = PreparedFrame();
+    m_shown = render(source);
     repaint();
+}
+
+void PictureBox::showCountdown(const Countdown::View& view)
+{
+    m_countdown = view;
+    repaint();
+}
+
+void PictureBox::prepare(const FrameSource& source)
+{
+    m_prepared = PreparedFrame();
+    m_prepared = render(source);
+    paintAhead();
+}
+
+void PictureBox::dropPrepared()
+{
+    m_prepared = PreparedFrame();
+    if (m_aheadInStore) {
+        // The window's store holds the dropped frame: paint the shown one back.
+        m_aheadInStore = false;
+        update();
+    }
+}
+
+QRect PictureBox::areaInWindow() const
+{
+    return {mapTo(window(), contentsRect().topLeft()), contentsRect().size()};
+}
+
+void PictureBox::paintAhead()
+{
+    // The prepared frame goes into the window's backing store now, where the
+    // window system does not see it until the tick flushes that area: the tick
+    // then only hands the pixels on. Painting also waits, on X11, for the X
+    // server to be done reading the last frame from shared memory, a round trip
+    // that this keeps off the tick. Any paint of the box before the tick
+    // (an expose, say) puts the shown frame back and the tick paints as usual.
+    // A see-through window's store would clear the area first; it paints at
+    // the tick.
+    m_aheadInStore = false;
+    QBackingStore* store = backingStore();
+    if (!store || !isVisible() || !window()->windowHandle() || m_prepared.isNull() ||
+        !fits(m_prepared) || window()->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    const QRect area = areaInWindow();
+    store->beginPaint(area);
+    {
+        QPainter painter(store->paintDevice());
+        painter.setClipRect(area);
+        painter.drawImage(area.topLeft(), m_prepared.image());
+    }
+    store->endPaint();
+    m_aheadInStore = true;
+}
+
+bool PictureBox::showPrepared(const Frame& frame)
+{
+    if (m_prepared.frame() != frame || m_prepared.isNull() || !fits(m_prepared))
+        return false;
+    m_shown = std::move(m_prepared);
+    m_prepared = PreparedFrame();
+    m_countdown.reset();
+    if (m_aheadInStore) {
+        m_aheadInStore = false;
+        backingStore()->flush(areaInWindow(), window()->windowHandle());
+    } else {
+        repaint();
+    }
+    return true;
+}
+
+QString PictureBox::picturePath() const
+{
+    const auto& picture = m_shown.frame().picture;
+    return picture ? toQString(*picture) : QString();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // The whole window is painted anew at its new size.
+    m_aheadInStore = false;
+    // A new size (another preset) renders both frames anew, once, from their
+    // files: the sources were let go once scaled.
+    if (!fits(m_shown)) {
+        const Frame shown = m_shown.frame();
+        m_shown = PreparedFrame();
+        m_shown = render(FrameSource(shown));
+    }
+    if (!m_prepared.frame().isEmpty() && !fits(m_prepared)) {
+        const Frame next = m_prepared.frame();
+        m_prepared = PreparedFrame();
+        m_prepared = render(FrameSource(next));
+    }
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)
 {
+    // The shown frame goes back into the store, and out to the window system
+    // once this paint is done; the prepared one is painted ahead again after.
+    if (m_aheadInStore || !m_prepared.isNull())
+        QMetaObject::invokeMethod(this, &PictureBox::paintAhead, Qt::QueuedConnection);
+    m_aheadInStore = false;
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
@@ -47,22 +154,16 @@ void PictureBox::paintEvent(QPaintEvent* event)
         paintCountdown(painter, area, *m_countdown);
         return;
     }
-    if (!m_picture.isNull()) {
-        // Pictures are drawn for the large layout; the small one shrinks them smoothly.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != area.size());
-        painter.drawImage(area, m_picture);
+    if (m_shown.isNull()) {
+        painter.fillRect(area, palette().color(QPalette::Window));
         return;
     }
-    if (m_cleared)
-        painter.fillRect(area, palette().color(QPalette::Window));
-    else
-        paintFrameName(painter, area, m_frameName);
-}
-
-void PictureBox::showCountdown(const Countdown::View& view)
-{
-    m_countdown = view;
-    repaint();
+    if (fits(m_shown)) {
+        painter.drawImage(area.topLeft(), m_shown.image());
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, m_shown.image());
 }
 
 } // namespace yomiban

@@ -2,6 +2,7 @@
 // configured with a laptop screen and a projector (two_screens.json).
 
 #include "ui/dialogs.h"
+#include "ui/frame_timer.h"
 #include "ui/display_window.h"
 #include "ui/hall_display.h"
 #include "ui/main_window.h"
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <qpa/qplatformnativeinterface.h>
 
 using namespace yomiban;
@@ -142,7 +142,7 @@ void HallDisplayTest::opensFullScreenOnTheSecondScreenAndShowsTheSameFrames()
     // Every frame the picture box shows, the display window shows in the same tick.
     auto* box = m_window->findChild<PictureBox*>("Image1");
     QStringList mismatches;
-    connect(m_window->findChild<QTimer*>("TimerA"), &QTimer::timeout, this, [&] {
+    connect(m_window->findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, this, [&] {
         const QImage shot = display()->grab().toImage();
         const QImage inBox = box->grab().toImage();
         if (shot.pixelColor(shot.width() / 2, shot.height() / 2) !=

@@ -2,8 +2,11 @@
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/history_dialog.h"
+#include "ui/frame_timer.h"
 #include "ui/main_window.h"
+#include "ui/palette_scaling.h"
 #include "ui/picture_box.h"
+#include "ui/prepared_frame.h"
 #include "ui/translations.h"
 #include "ui/twips.h"
 #include "ui/version_dialog.h"
@@ -80,6 +83,10 @@ private slots:
     void presetsSetTheSpeedFromTheDeck();
     void historyListsTheCardsReadInOrder();
     void memorisationCountdownTakesThePictureBox();
+    void shrinkingFromAPaletteAveragesAsQtDoes_data();
+    void shrinkingFromAPaletteAveragesAsQtDoes();
+    void eachTickPaintsTheFramePreparedBeforeIt_data();
+    void eachTickPaintsTheFramePreparedBeforeIt();
 
 private:
     static QSettings settingsStore()
@@ -205,7 +212,7 @@ void MainWindowTest::controlsSitAtTheirPlaces()
     QCOMPARE(slider->value(), 500);
     QCOMPARE(slider->singleStep(), 1);
     QCOMPARE(slider->pageStep(), 1);
-    auto* timer = m_window->findChild<QTimer*>("TimerA");
+    auto* timer = m_window->findChild<FrameTimer*>("TimerA");
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QVERIFY(!timer->isActive());
     QCOMPARE(QApplication::focusWidget(), widget("Text1"));
@@ -376,7 +383,7 @@ void MainWindowTest::wholeGameWithShortcutKeys()
     widget<QLineEdit>("Text1")->setText("20");
     QTest::keyClick(m_window.get(), Qt::Key_F1);
     QCOMPARE(shownFrame(), QStringLiteral("始"));
-    QCOMPARE(m_window->findChild<QTimer*>("TimerA")->interval(), 20);
+    QCOMPARE(m_window->findChild<FrameTimer*>("TimerA")->interval(), 20);
     QCOMPARE(widget<QScrollBar>("HScroll1")->value(), 20);
 
     // Shift+F9 pauses and resumes.
@@ -433,7 +440,7 @@ void MainWindowTest::refusedSpeedShowsTheMessage()
     widget<QPushButton>("cmdStart")->click();
     QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい")});
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
-    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+    QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
 
 void MainWindowTest::autoItemKeepsItsOwnCheckMark()
@@ -492,7 +499,7 @@ void MainWindowTest::closeEndsBothWindows()
     action("mnuExit")->trigger();
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->versionDialog()->isVisible());
-    QVERIFY(!m_window->findChild<QTimer*>("TimerA")->isActive());
+    QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
 
 void MainWindowTest::shippedDecksPlayWithTheirPictures()
@@ -505,7 +512,7 @@ void MainWindowTest::shippedDecksPlayWithTheirPictures()
     QVERIFY(box->showsPicture());
 
     QStringList withoutPicture;
-    QObject::connect(window.findChild<QTimer*>("TimerA"), &QTimer::timeout, &window, [&] {
+    QObject::connect(window.findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, &window, [&] {
         if (!box->showsPicture())
             withoutPicture << box->frameName();
     });
@@ -864,6 +871,128 @@ void MainWindowTest::memorisationCountdownTakesThePictureBox()
     QVERIFY(!action("mnuMemorise")->isEnabled()); // not while a card is read
     playCard();
     QVERIFY(action("mnuMemorise")->isEnabled());
+}
+
+void MainWindowTest::shrinkingFromAPaletteAveragesAsQtDoes_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("a shipped picture into the 800×600 box") << QSize(720, 671) << QSize(501, 510);
+    QTest::newRow("to less than half") << QSize(720, 671) << QSize(300, 200);
+    QTest::newRow("one way only") << QSize(33, 17) << QSize(33, 5);
+}
+
+void MainWindowTest::shrinkingFromAPaletteAveragesAsQtDoes()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    // Stripes and a gradient in a palette of 256 colours.
+    QImage picture(from, QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette << qRgb(i, 255 - i, (i * 7) % 256);
+    picture.setColorTable(palette);
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x)
+            picture.setPixel(x, y, static_cast<uint>((x % 3 == 0 ? 255 : x + y) % 256));
+
+    QVERIFY(canShrinkFromPalette(picture, to));
+    const QImage shrunk = shrinkFromPalette(picture, to);
+    const QImage expected = picture.convertToFormat(QImage::Format_RGB32)
+                                .scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(shrunk.size(), to);
+    QCOMPARE(shrunk.format(), QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < to.height(); ++y) {
+        for (int x = 0; x < to.width(); ++x) {
+            const QRgb a = shrunk.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    // Qt rounds its weights to fixed point; the averages agree to a few steps.
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+}
+
+void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt_data()
+{
+    QTest::addColumn<QString>("preset");
+    // What happens right after the second tick.
+    QTest::addColumn<QString>("midCard");
+    QTest::newRow("800×600") << "mnu800"
+                             << "";
+    QTest::newRow("1024×768") << "mnu1024"
+                              << "";
+    QTest::newRow("preset changed mid-card") << "mnu800"
+                                             << "mnu1024";
+    QTest::newRow("paused and resumed mid-card") << "mnu800"
+                                                 << "mnuPause";
+}
+
+void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, midCard);
+    action(preset.toLatin1().constData())->trigger();
+    loadDeck("\x82\xA0\x82\xA2\r\n"); // あい
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("30");
+
+    // A prepared frame is the frame itself, rendered at the box's inside size;
+    // the tick must paint those very pixels (the same image, not read again).
+    struct Rendered
+    {
+        QString name;
+        qint64 pixels = 0;
+        QSize size;
+        QString describe() const
+        {
+            return QStringLiteral("%1 %2x%3").arg(name).arg(size.width()).arg(size.height());
+        }
+    };
+    const auto rendered = [](const PreparedFrame& frame) {
+        return Rendered{QString::fromStdString(frame.frame().name), frame.image().cacheKey(),
+                        frame.size()};
+    };
+    Rendered prepared;
+    QStringList faults;
+    int ticks = 0;
+    connect(m_window->findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, this, [&] {
+        const Rendered shown = rendered(image()->shownFrame());
+        if (shown.pixels != prepared.pixels || shown.name != prepared.name ||
+            shown.size != image()->renderSize())
+            faults << QStringLiteral("tick %1 showed %2, prepared was %3")
+                          .arg(ticks)
+                          .arg(shown.describe(), prepared.describe());
+        if (++ticks == 2 && !midCard.isEmpty()) {
+            const QSize before = image()->renderSize();
+            action(midCard.toLatin1().constData())->trigger();
+            if (midCard == "mnu1024") {
+                QVERIFY(image()->renderSize() != before);
+                QCOMPARE(image()->shownFrame().size(), image()->renderSize());
+            } else {
+                QVERIFY(image()->preparedFrame().isNull()); // nothing held while paused
+                QTimer::singleShot(60, this, [&] {
+                    action("mnuPause")->trigger();
+                    prepared = rendered(image()->preparedFrame());
+                });
+            }
+        }
+        const std::int16_t next = m_window->reader().frameIndex();
+        const FrameList& card = m_window->reader().lstCard();
+        prepared = rendered(image()->preparedFrame());
+        if (next > 0 && next < card.size() && !image()->preparedFrame().isNull() &&
+            image()->preparedFrame().frame() != card.at(next))
+            faults << QStringLiteral("after tick %1 the wrong frame was prepared").arg(ticks);
+    });
+    widget<QPushButton>("cmdStart")->click();
+    prepared = rendered(image()->preparedFrame());
+    QCOMPARE(prepared.name, QStringLiteral("、"));
+    playCard();
+    QCOMPARE(ticks, 9); // 、壱弐、あ、い、次
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(image()->preparedFrame().isNull()); // nothing is due after the card
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,0 +1,46 @@
+#include "ui/rhythm_log.h"
+
+#include <QFile>
+
+namespace yomiban {
+
+RhythmLog::RhythmLog(QString path) : m_path(std::move(path))
+{
+    // A card is at most a few hundred frames: no allocation during one.
+    m_entries.reserve(1024);
+}
+
+RhythmLog::~RhythmLog()
+{
+    flush();
+}
+
+std::unique_ptr<RhythmLog> RhythmLog::fromEnvironment()
+{
+    const QString path = qEnvironmentVariable("YOMIBAN_RHYTHM_LOG");
+    if (path.isEmpty())
+        return nullptr;
+    return std::make_unique<RhythmLog>(path);
+}
+
+void RhythmLog::frameShown(std::int64_t due, std::int64_t woke, std::int64_t painted)
+{
+    m_entries.push_back({due, woke, painted});
+}
+
+void RhythmLog::flush()
+{
+    if (m_entries.empty())
+        return;
+    QFile file(m_path);
+    if (file.open(QIODevice::Append | QIODevice::Text)) {
+        QByteArray lines;
+        for (const Entry& entry : m_entries)
+            lines += QByteArray::number(entry.due) + ' ' + QByteArray::number(entry.woke) + ' ' +
+                     QByteArray::number(entry.painted) + '\n';
+        file.write(lines);
+    }
+    m_entries.clear();
+}
+
+} // namespace yomiban
