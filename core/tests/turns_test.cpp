@@ -124,7 +124,9 @@ TEST(Turns, AHugeVerseIsCutSoThatTheTurnStillEnds)
     std::string lower;
     for (int i = 0; i < 20000; ++i)
         lower += "う";
-    for (const Turn& turn : {Turn{"あ、" + lower, "か、き"}, Turn{"あ、" + lower, std::nullopt},
+    // A turn only views its cards, so the cards outlive the loop.
+    const std::string previous = "あ、" + lower;
+    for (const Turn& turn : {Turn{previous, "か、き"}, Turn{previous, std::nullopt},
                              Turn{std::nullopt, lower}}) {
         FrameList lstCard;
         std::string txtCard;
