@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test, plainly and again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and checks the code
-# with clang-format and clang-tidy.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, checks the code with
+# clang-format and clang-tidy, and fuzzes the core for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +12,5 @@ scripts/lint.sh
 echo "== sanitize"
 scripts/build.sh sanitize
 ctest --preset sanitize
+echo "== fuzz"
+fuzz/run --ci
