@@ -3,9 +3,11 @@
 #include "core/frames.h"
 #include "core/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace yomiban::fuzz {
 
@@ -51,18 +53,32 @@ const std::filesystem::path& programFolder()
 
 void requireSafePictures(const FrameList& frames)
 {
-    const std::filesystem::path pictures = programFolder() / pathFromUtf8(pictureFolderName);
+    // Every frame's path is compared as text with <folder>/50/<name>.bmp; each
+    // name is checked once more through the path's own parts. The buffers keep
+    // their memory from input to input: paths are most of what the builders
+    // allocate, and the fuzzers run at the speed of the allocator.
+    static const std::filesystem::path pictures = programFolder() / pathFromUtf8(pictureFolderName);
+    static const std::string prefix = pictures.native() + "/";
+    static std::string expected;
+    static std::vector<std::string> namesChecked;
+    namesChecked.clear();
     for (const Frame& frame : frames.entries()) {
         if (!frame.picture) {
             require(!isSafeFrameName(frame.name), "a frame with a safe name has no picture");
             continue;
         }
+        expected.assign(prefix).append(frame.name).append(pictureSuffix);
+        require(frame.picture->native() == expected,
+                "a picture path other than <folder>/50/<name>.bmp");
+        require(frame.name.find('/') == std::string::npos, "a picture named with a separator");
+        if (std::find(namesChecked.begin(), namesChecked.end(), frame.name) != namesChecked.end())
+            continue;
+        namesChecked.push_back(frame.name);
         const std::filesystem::path& path = *frame.picture;
         require(path.parent_path() == pictures, "a picture outside the picture folder");
         require(path.lexically_normal() == path, "a picture path that is not lexically normal");
-        std::string fileName = frame.name;
-        fileName += pictureSuffix;
-        require(path.filename() == pathFromUtf8(fileName), "a picture not named after its frame");
+        require(path.filename() == pathFromUtf8(expected.substr(prefix.size())),
+                "a picture not named after its frame");
         require(isValidUtf8(frame.name), "a picture named with bytes that are not UTF-8");
     }
 }
