@@ -7,10 +7,21 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 echo "== testing"
 scripts/build.sh testing
+# The fuzz build and its minute of fuzzing (fuzz/run --ci) run beside the
+# tests, which spend most of their time waiting for the X server, and at the
+# lowest priority, so that the tests keep the processor whenever they need it.
+mkdir -p build/fuzz
+nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
+fuzz_pid=$!
+trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
 ctest --preset testing
 scripts/lint.sh
+echo "== fuzz"
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+trap - EXIT
+cat build/fuzz/ci.log
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 echo "== sanitize"
 scripts/build.sh sanitize
 ctest --preset sanitize
-echo "== fuzz"
-fuzz/run --ci
