@@ -18,9 +18,11 @@ ctest --preset testing
 scripts/lint.sh
 echo "== fuzz"
 fuzz_status=0
+waited=$SECONDS
 wait "$fuzz_pid" || fuzz_status=$?
 trap - EXIT
 cat build/fuzz/ci.log
+echo "(waited $((SECONDS - waited)) s for the fuzzing to end)"
 [ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 echo "== sanitize"
 scripts/build.sh sanitize
