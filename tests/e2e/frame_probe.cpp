@@ -102,7 +102,9 @@ int makePictures(const std::string& folder, const Names& decks)
                                 ((40 + (index / 6 % 6) * 40) << 8) | (40 + index / 36 * 40);
         if (index++ >= 216)
             return fail("too many frame names");
-        writePicture(folder + "/" + name + ".bmp", colour);
+        std::string picture = folder;
+        picture.append("/").append(name).append(".bmp");
+        writePicture(picture, colour);
         table << colour << ' ' << name << '\n';
     }
     return 0;
