@@ -174,8 +174,12 @@ void readShiftJis(std::string_view bytes, LineSplitter& lines)
     } catch (const std::runtime_error&) {
         throw DeckError("Shift_JIS の文字コード変換を使えません。");
     }
+    // A Shift_JIS character is at most 3 bytes of UTF-8, so a small deck (the
+    // test deck, say) needs a small buffer; a large one is decoded in pieces.
+    const std::size_t pieceSize = std::min(std::size_t{256} * 1024, 3 * bytes.size() + 3);
     try {
-        converter->convert(bytes, [&lines](std::string_view piece) { lines.feed(piece); });
+        converter->convert(
+            bytes, [&lines](std::string_view piece) { lines.feed(piece); }, pieceSize);
     } catch (const EncodingError& error) {
         throw badCharacter("Shift_JIS", lineNumberAfter(bytes.substr(0, error.offset())));
     }

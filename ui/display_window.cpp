@@ -84,9 +84,8 @@ void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QRect area =
-        m_countdown ? letterboxed(boxShape)
-                    : letterboxed(m_shown.image().deviceIndependentSize().toSize());
+    const QRect area = m_countdown ? letterboxed(boxShape)
+                                   : letterboxed(m_shown.image().deviceIndependentSize().toSize());
     // Black beside the picture, never over it: the paint stays one copy.
     const QRegion bars = QRegion(rect()) - QRegion(area);
     for (const QRect& bar : bars)

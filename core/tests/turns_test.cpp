@@ -124,10 +124,10 @@ TEST(Turns, AHugeVerseIsCutSoThatTheTurnStillEnds)
     std::string lower;
     for (int i = 0; i < 20000; ++i)
         lower += "う";
-    // A turn only views its cards, so the cards outlive the loop.
-    const std::string previous = "あ、" + lower;
-    for (const Turn& turn : {Turn{previous, "か、き"}, Turn{previous, std::nullopt},
-                             Turn{std::nullopt, lower}}) {
+    // A turn only views its cards: the card must outlive it.
+    const std::string card = "あ、" + lower;
+    for (const Turn& turn :
+         {Turn{card, "か、き"}, Turn{card, std::nullopt}, Turn{std::nullopt, lower}}) {
         FrameList lstCard;
         std::string txtCard;
         buildTurn(turn, {}, "/opt/reader", lstCard, txtCard);

@@ -2,8 +2,8 @@
 // configured with a laptop screen and a projector (two_screens.json).
 
 #include "ui/dialogs.h"
-#include "ui/frame_timer.h"
 #include "ui/display_window.h"
+#include "ui/frame_timer.h"
 #include "ui/hall_display.h"
 #include "ui/main_window.h"
 #include "ui/picture_box.h"
