@@ -252,6 +252,12 @@ void readDeckLines(const std::filesystem::path& file, TextList& target, std::int
     const FileBytes contents = readWholeFile(file);
     const std::string_view bytes = contents.view();
 
+    // The list grows by a line per line end; knowing roughly how many there
+    // are up front spares it the copies of growing (a UTF-16 deck may count a
+    // few too many, which costs nothing).
+    target.reserve(static_cast<std::size_t>(lineCursor) +
+                   static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+
     int lineNumber = 1;
     LineSplitter lines([&](std::string_view line) {
         if (lineCursor == TextList::maxSize)

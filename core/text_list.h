@@ -2,6 +2,7 @@
 
 #include "core/frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,13 @@ public:
     }
 
     void clear() { m_entries.clear(); }
+
+    // Room for `count` entries in all, within the limit: a hint that saves the
+    // copies of a growing list, never a change of what the list holds.
+    void reserve(std::size_t count)
+    {
+        m_entries.reserve(std::min(count, static_cast<std::size_t>(maxSize)));
+    }
 
     const std::vector<Entry>& entries() const { return m_entries; }
 
