@@ -4,8 +4,11 @@
 //
 //   frame_probe pictures FOLDER DECK...    solid pictures for every frame of the decks
 //   frame_probe watch FOLDER X Y SECONDS NAME
-//                                          prints each frame shown at screen pixel (X, Y)
-//                                          until NAME appears; exit 1 on timeout
+//                                          prints each frame shown at screen pixel (X, Y),
+//                                          and when it appeared (ms), until NAME appears
+//                                          after another frame;
+//                                          exit 1 on timeout. FOLDER/colours.txt names the
+//                                          colours; lines may be added for other colours.
 //   frame_probe check-competitive DECK SEQUENCE
 //                                          checks a competitive game's frames turn by turn
 
@@ -102,9 +105,9 @@ int makePictures(const std::string& folder, const Names& decks)
                                 ((40 + (index / 6 % 6) * 40) << 8) | (40 + index / 36 * 40);
         if (index++ >= 216)
             return fail("too many frame names");
-        std::string picture = folder;
-        picture.append("/").append(name).append(".bmp");
-        writePicture(picture, colour);
+        std::string file = folder;
+        file.append("/").append(name).append(".bmp");
+        writePicture(file, colour);
         table << colour << ' ' << name << '\n';
     }
     return 0;
@@ -123,8 +126,10 @@ int watch(const std::string& folder, int x, int y, double seconds, const std::st
     if (display == nullptr)
         return fail("no X display");
     const Window root = DefaultRootWindow(display);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::duration<double>(seconds);
     std::string last;
+    int changes = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
         if (image == nullptr)
@@ -134,8 +139,11 @@ int watch(const std::string& folder, int x, int y, double seconds, const std::st
         const auto found = names.find(pixel);
         if (found != names.end() && found->second != last) {
             last = found->second;
-            std::cout << last << std::endl;
-            if (last == until) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            std::cout << last << '\t' << elapsed.count() << std::endl;
+            // A NAME on screen when the watch begins is not the one awaited.
+            if (++changes > 1 && last == until) {
                 XCloseDisplay(display);
                 return 0;
             }
@@ -235,7 +243,8 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
     std::vector<Names> seenTurns;
     bool started = false;
     std::ifstream sequence(sequenceFile);
-    for (std::string name; std::getline(sequence, name);) {
+    for (std::string line; std::getline(sequence, line);) {
+        const std::string name = line.substr(0, line.find('\t'));
         if (!started) {
             started = name == "始";
             if (started)
