@@ -2,6 +2,7 @@
 
 #include "ui/frame_painting.h"
 #include "ui/frame_source.h"
+#include "ui/paint_ahead.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,10 +41,40 @@ PreparedFrame DisplayWindow::render(const FrameSource& source) const
             Qt::black};
 }
 
+QRect DisplayWindow::pictureArea(const PreparedFrame& frame) const
+{
+    return letterboxed(frame.image().deviceIndependentSize().toSize());
+}
+
 void DisplayWindow::prepare(const FrameSource& source)
 {
     m_prepared = PreparedFrame();
     m_prepared = render(source);
+    paintAhead();
+}
+
+void DisplayWindow::dropPrepared()
+{
+    m_prepared = PreparedFrame();
+    if (m_aheadInStore) {
+        // The window's store holds the dropped frame: paint the shown one back.
+        m_aheadInStore = false;
+        update();
+    }
+}
+
+void DisplayWindow::paintAhead()
+{
+    // Only where the shown picture is (or over black), at the size the frame
+    // was rendered for: the black bars beside it stay as they are.
+    m_aheadInStore = false;
+    if (m_blanked || m_countdown || m_prepared.isNull())
+        return;
+    const QRect area = pictureArea(m_prepared);
+    if (area.size() != m_prepared.image().deviceIndependentSize().toSize() ||
+        (!m_shown.isNull() && pictureArea(m_shown) != area))
+        return;
+    m_aheadInStore = yomiban::paintAhead(*this, area, m_prepared.image());
 }
 
 bool DisplayWindow::showPrepared(const Frame& frame)
@@ -53,7 +84,12 @@ bool DisplayWindow::showPrepared(const Frame& frame)
     m_shown = std::move(m_prepared);
     m_prepared = PreparedFrame();
     m_countdown.reset();
-    repaint();
+    if (m_aheadInStore) {
+        m_aheadInStore = false;
+        flushPaintedAhead(*this, pictureArea(m_shown));
+    } else {
+        repaint();
+    }
     return true;
 }
 
@@ -79,13 +115,17 @@ void DisplayWindow::setBlanked(bool blanked)
 
 void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
 {
+    // The shown frame goes back into the store, and out to the window system
+    // once this paint is done; the prepared one is painted ahead again after.
+    if (m_aheadInStore || !m_prepared.isNull())
+        QMetaObject::invokeMethod(this, &DisplayWindow::paintAhead, Qt::QueuedConnection);
+    m_aheadInStore = false;
     QPainter painter(this);
     if (m_blanked || (m_shown.isNull() && !m_countdown)) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QRect area = m_countdown ? letterboxed(boxShape)
-                                   : letterboxed(m_shown.image().deviceIndependentSize().toSize());
+    const QRect area = m_countdown ? letterboxed(boxShape) : pictureArea(m_shown);
     // Black beside the picture, never over it: the paint stays one copy.
     const QRegion bars = QRegion(rect()) - QRegion(area);
     for (const QRect& bar : bars)

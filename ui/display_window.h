@@ -27,7 +27,7 @@ public:
     explicit DisplayWindow(QWidget* parent = nullptr);
 
     void prepare(const FrameSource& source);
-    void dropPrepared() { m_prepared = PreparedFrame(); }
+    void dropPrepared();
     // Shows the prepared frame when it is `frame`; false, changing nothing, otherwise.
     bool showPrepared(const Frame& frame);
     void showSource(const FrameSource& source);
@@ -48,6 +48,9 @@ protected:
 
 private:
     PreparedFrame render(const FrameSource& source) const;
+    void paintAhead();
+    // Where `frame` goes in the window, letterboxed.
+    QRect pictureArea(const PreparedFrame& frame) const;
     void toggleFullScreen();
     // The largest rectangle of `shape`'s proportions that fits, centred.
     QRect letterboxed(const QSize& shape) const;
@@ -56,6 +59,8 @@ private:
     PreparedFrame m_prepared;
     std::optional<Countdown::View> m_countdown;
     bool m_blanked = false;
+    // The prepared frame is in the window's backing store, not yet flushed.
+    bool m_aheadInStore = false;
 };
 
 } // namespace yomiban

@@ -431,13 +431,18 @@ void MainWindow::showPicture(const Frame& frame)
 {
     // A frame of the card was prepared after the tick before; the fixed
     // pictures (始, 終, 題) and any frame not prepared are read now, once for
-    // both windows. Both paint in this same tick.
+    // both windows, and made ready for both before either shows it, so that
+    // the display window does not wait for the box's scaling. Both show it in
+    // this same tick.
     if (m_image->showPrepared(frame)) {
         m_hall->showPrepared(frame);
     } else {
         const FrameSource source(frame);
-        m_image->showSource(source);
-        m_hall->showSource(source);
+        m_image->prepare(source);
+        m_hall->prepare(source);
+        if (!m_image->showPrepared(frame))
+            m_image->showSource(source);
+        m_hall->showPrepared(frame);
     }
     if (m_rhythmLog && m_timer->inTick())
         m_rhythmLog->frameShown(m_timer->tickDue(), m_timer->tickWoke(), FrameTimer::now());

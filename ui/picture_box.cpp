@@ -2,9 +2,9 @@
 
 #include "ui/frame_painting.h"
 #include "ui/frame_source.h"
+#include "ui/paint_ahead.h"
 #include "ui/program_paths.h"
 
-#include <QBackingStore>
 #include <QPainter>
 
 namespace yomiban {
@@ -75,28 +75,10 @@ QRect PictureBox::areaInWindow() const
 
 void PictureBox::paintAhead()
 {
-    // The prepared frame goes into the window's backing store now, where the
-    // window system does not see it until the tick flushes that area: the tick
-    // then only hands the pixels on. Painting also waits, on X11, for the X
-    // server to be done reading the last frame from shared memory, a round trip
-    // that this keeps off the tick. Any paint of the box before the tick
-    // (an expose, say) puts the shown frame back and the tick paints as usual.
-    // A see-through window's store would clear the area first; it paints at
-    // the tick.
-    m_aheadInStore = false;
-    QBackingStore* store = backingStore();
-    if (!store || !isVisible() || !window()->windowHandle() || m_prepared.isNull() ||
-        !fits(m_prepared) || window()->testAttribute(Qt::WA_TranslucentBackground))
-        return;
-    const QRect area = areaInWindow();
-    store->beginPaint(area);
-    {
-        QPainter painter(store->paintDevice());
-        painter.setClipRect(area);
-        painter.drawImage(area.topLeft(), m_prepared.image());
-    }
-    store->endPaint();
-    m_aheadInStore = true;
+    // Any paint of the box before the tick (an expose, say) puts the shown
+    // frame back and the tick paints as usual.
+    m_aheadInStore = !m_prepared.isNull() && fits(m_prepared) &&
+                     yomiban::paintAhead(*this, areaInWindow(), m_prepared.image());
 }
 
 bool PictureBox::showPrepared(const Frame& frame)
@@ -108,7 +90,7 @@ bool PictureBox::showPrepared(const Frame& frame)
     m_countdown.reset();
     if (m_aheadInStore) {
         m_aheadInStore = false;
-        backingStore()->flush(areaInWindow(), window()->windowHandle());
+        flushPaintedAhead(*this, areaInWindow());
     } else {
         repaint();
     }

@@ -17,11 +17,16 @@ PreparedFrame::PreparedFrame(const FrameSource& source, QSize size, qreal pixelR
         return;
     if (m_fromPicture) {
         // The pictures are drawn at the large layout's size, so that preset
-        // shares the source's pixels; the small one shrinks them smoothly, once.
-        m_image =
-            source.picture().size() == size
-                ? source.picture()
-                : source.picture().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // shares the source's pixels; the small one shrinks them smoothly,
+        // once, straight from their 8-bit pixels, without a full-size 32-bit
+        // copy. A larger screen's display window enlarges them.
+        const QImage& picture = source.picture();
+        if (picture.size() == size)
+            m_image = picture;
+        else if (canShrinkFromPalette(picture, size))
+            m_image = shrinkFromPalette(picture, size);
+        else
+            m_image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (m_image.format() != QImage::Format_RGB32)
             m_image.convertTo(QImage::Format_RGB32);
     } else {
