@@ -25,13 +25,7 @@ colour_hex() { printf '%06X' "$(awk -v name="$1" '$2 == name { print $1 }' "$wor
 start_xvfb -screen 1 800x600x24
 start_program "$work/yomiban"
 wait_for_colour "#$(colour_hex 題)" 10 12 12 "the title picture"
-xdotool key alt+e
-sleep 0.3
-xdotool key v
-sleep 0.3
-xdotool key d
-sleep 1
-xdotool windowfocus "$main_window"
+open_display_window
 sleep 0.3
 click 616 145
 xdotool key ctrl+a

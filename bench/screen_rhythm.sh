@@ -62,13 +62,9 @@ play() {
             >"$work/app.log" 2>&1 &
     fi
     app_pid=$!
-    local window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name 'for Windows' 2>/dev/null | head -1) &&
-            [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not appear"
+    local window
+    window=$(find_window --all --onlyvisible --pid "$app_pid" --name 'for Windows') ||
+        fail "the window did not appear"
     xdotool windowfocus "$window"
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$window")"

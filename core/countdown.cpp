@@ -32,13 +32,20 @@ void Countdown::start(std::int64_t nowMs, std::int64_t durationMs)
     m_hasWarning = durationMs > warningAtMs;
 }
 
+std::optional<std::int64_t> Countdown::msLeftWhileShown(std::int64_t nowMs) const
+{
+    // 始め stays for a while after the end; after that nothing is shown.
+    if (!m_endMs || *m_endMs - nowMs <= -startCallMs)
+        return std::nullopt;
+    return *m_endMs - nowMs;
+}
+
 std::optional<Countdown::View> Countdown::viewAt(std::int64_t nowMs) const
 {
-    if (!m_endMs)
+    const auto left = msLeftWhileShown(nowMs);
+    if (!left)
         return std::nullopt;
-    const std::int64_t leftMs = *m_endMs - nowMs;
-    if (leftMs <= -startCallMs)
-        return std::nullopt;
+    const std::int64_t leftMs = *left;
     if (leftMs <= 0)
         return View{"始め", true, true};
     const bool warned = m_hasWarning && leftMs <= warningAtMs;
@@ -49,11 +56,10 @@ std::optional<Countdown::View> Countdown::viewAt(std::int64_t nowMs) const
 
 std::optional<std::int64_t> Countdown::nextChangeAfter(std::int64_t nowMs) const
 {
-    if (!m_endMs)
+    const auto left = msLeftWhileShown(nowMs);
+    if (!left)
         return std::nullopt;
-    const std::int64_t leftMs = *m_endMs - nowMs;
-    if (leftMs <= -startCallMs)
-        return std::nullopt;
+    const std::int64_t leftMs = *left;
     if (leftMs <= 0)
         return *m_endMs + startCallMs;
     if (m_hasWarning && leftMs > warningAtMs - warningCallMs && leftMs <= warningAtMs)

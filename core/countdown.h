@@ -39,6 +39,9 @@ public:
     std::optional<std::int64_t> nextChangeAfter(std::int64_t nowMs) const;
 
 private:
+    // The time left, negative while 始め is shown; none once nothing is.
+    std::optional<std::int64_t> msLeftWhileShown(std::int64_t nowMs) const;
+
     std::optional<std::int64_t> m_endMs;
     bool m_hasWarning = false;
 };

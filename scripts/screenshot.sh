@@ -44,13 +44,7 @@ close_program
 # 3. The display window on the second screen, with the clicker's keys.
 start_program "$program"
 wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
-xdotool key alt+e
-sleep 0.3
-xdotool key v
-sleep 0.3
-xdotool key d
-sleep 1
-xdotool windowfocus "$main_window"
+open_display_window
 load_deck "hyakunin-isshu.krt"
 click 584 396
 sleep 0.3

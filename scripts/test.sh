@@ -2,28 +2,42 @@
 # Sets up what is missing, then builds and runs every test, plainly and again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, checks the code with
 # clang-format and clang-tidy, and fuzzes the core for a minute.
+#
+# The end-to-end tests spend most of their time waiting for the X server, so
+# the lint and the fuzzing run beside the sanitized tests, at the lowest
+# priority: whenever a test needs the processor it gets it first. Nothing runs
+# beside the plain tests, whose competitive game watches frames of 5 ms on the
+# screen and must not be starved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+mkdir -p build
+
+background=()
+trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+# Waits for a background job, prints its log and fails the run if the job failed.
+finish() {
+    local status=0
+    wait "$1" || status=$?
+    cat "$2"
+    [ "$status" -eq 0 ] || exit "$status"
+}
+
 echo "== testing"
 scripts/build.sh testing
 ctest --preset testing
-# The fuzz build and its minute of fuzzing (fuzz/run --ci) run beside the
-# lint, at the lowest priority. Not beside the tests: the end-to-end games
-# watch frames of a few milliseconds on the screen and must not be starved.
-mkdir -p build/fuzz
-nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
-fuzz_pid=$!
-trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
-scripts/lint.sh
-echo "== fuzz"
-fuzz_status=0
-waited=$SECONDS
-wait "$fuzz_pid" || fuzz_status=$?
-trap - EXIT
-cat build/fuzz/ci.log
-echo "(waited $((SECONDS - waited)) s for the fuzzing to end)"
-[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
+
 echo "== sanitize"
 scripts/build.sh sanitize
+nice -n 19 scripts/lint.sh >build/lint.log 2>&1 &
+lint=$!
+mkdir -p build/fuzz
+nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
+fuzz=$!
+background+=("$lint" "$fuzz")
 ctest --preset sanitize
+
+echo "== lint"
+finish "$lint" build/lint.log
+echo "== fuzz"
+finish "$fuzz" build/fuzz/ci.log

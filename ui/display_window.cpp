@@ -48,55 +48,40 @@ QRect DisplayWindow::pictureArea(const PreparedFrame& frame) const
 
 void DisplayWindow::prepare(const FrameSource& source)
 {
-    m_prepared = PreparedFrame();
-    m_prepared = render(source);
+    m_frames.prepare([&] { return render(source); });
     paintAhead();
-}
-
-void DisplayWindow::dropPrepared()
-{
-    m_prepared = PreparedFrame();
-    if (m_aheadInStore) {
-        // The window's store holds the dropped frame: paint the shown one back.
-        m_aheadInStore = false;
-        update();
-    }
 }
 
 void DisplayWindow::paintAhead()
 {
     // Only where the shown picture is (or over black), at the size the frame
     // was rendered for: the black bars beside it stay as they are.
-    m_aheadInStore = false;
-    if (m_blanked || m_countdown || m_prepared.isNull())
+    m_frames.aheadInStore = false;
+    if (m_blanked || m_countdown || m_frames.prepared.isNull())
         return;
-    const QRect area = pictureArea(m_prepared);
-    if (area.size() != m_prepared.image().deviceIndependentSize().toSize() ||
-        (!m_shown.isNull() && pictureArea(m_shown) != area))
+    const QRect area = pictureArea(m_frames.prepared);
+    if (area.size() != m_frames.prepared.image().deviceIndependentSize().toSize() ||
+        (!m_frames.shown.isNull() && pictureArea(m_frames.shown) != area))
         return;
-    m_aheadInStore = yomiban::paintAhead(*this, area, m_prepared.image());
+    m_frames.aheadInStore = yomiban::paintAhead(*this, area, m_frames.prepared.image());
 }
 
 bool DisplayWindow::showPrepared(const Frame& frame)
 {
-    if (m_prepared.isNull() || m_prepared.frame() != frame)
+    if (m_frames.prepared.isNull() || m_frames.prepared.frame() != frame)
         return false;
-    m_shown = std::move(m_prepared);
-    m_prepared = PreparedFrame();
     m_countdown.reset();
-    if (m_aheadInStore) {
-        m_aheadInStore = false;
-        flushPaintedAhead(*this, pictureArea(m_shown));
-    } else {
+    if (m_frames.promote())
+        flushPaintedAhead(*this, pictureArea(m_frames.shown));
+    else
         repaint();
-    }
     return true;
 }
 
 void DisplayWindow::showSource(const FrameSource& source)
 {
-    m_shown = PreparedFrame();
-    m_shown = render(source);
+    m_frames.shown = PreparedFrame();
+    m_frames.shown = render(source);
     m_countdown.reset();
     repaint();
 }
@@ -117,15 +102,15 @@ void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
 {
     // The shown frame goes back into the store, and out to the window system
     // once this paint is done; the prepared one is painted ahead again after.
-    if (m_aheadInStore || !m_prepared.isNull())
+    if (m_frames.aheadInStore || !m_frames.prepared.isNull())
         QMetaObject::invokeMethod(this, &DisplayWindow::paintAhead, Qt::QueuedConnection);
-    m_aheadInStore = false;
+    m_frames.aheadInStore = false;
     QPainter painter(this);
-    if (m_blanked || (m_shown.isNull() && !m_countdown)) {
+    if (m_blanked || (m_frames.shown.isNull() && !m_countdown)) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QRect area = m_countdown ? letterboxed(boxShape) : pictureArea(m_shown);
+    const QRect area = m_countdown ? letterboxed(boxShape) : pictureArea(m_frames.shown);
     // Black beside the picture, never over it: the paint stays one copy.
     const QRegion bars = QRegion(rect()) - QRegion(area);
     for (const QRect& bar : bars)
@@ -134,9 +119,9 @@ void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
         paintCountdown(painter, area, *m_countdown);
         return;
     }
-    if (m_shown.image().deviceIndependentSize().toSize() != area.size())
+    if (m_frames.shown.image().deviceIndependentSize().toSize() != area.size())
         painter.setRenderHint(QPainter::SmoothPixmapTransform); // resized since it was rendered
-    painter.drawImage(area, m_shown.image());
+    painter.drawImage(area, m_frames.shown.image());
 }
 
 void DisplayWindow::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/countdown.h"
 #include "core/frame.h"
+#include "ui/paint_ahead.h"
 #include "ui/prepared_frame.h"
 
 #include <QWidget>
@@ -27,7 +28,12 @@ public:
     explicit DisplayWindow(QWidget* parent = nullptr);
 
     void prepare(const FrameSource& source);
-    void dropPrepared();
+    // A frame painted ahead into the store is painted over with the shown one.
+    void dropPrepared()
+    {
+        if (m_frames.drop())
+            update();
+    }
     // Shows the prepared frame when it is `frame`; false, changing nothing, otherwise.
     bool showPrepared(const Frame& frame);
     void showSource(const FrameSource& source);
@@ -55,12 +61,9 @@ private:
     // The largest rectangle of `shape`'s proportions that fits, centred.
     QRect letterboxed(const QSize& shape) const;
 
-    PreparedFrame m_shown;
-    PreparedFrame m_prepared;
+    FramePair m_frames;
     std::optional<Countdown::View> m_countdown;
     bool m_blanked = false;
-    // The prepared frame is in the window's backing store, not yet flushed.
-    bool m_aheadInStore = false;
 };
 
 } // namespace yomiban

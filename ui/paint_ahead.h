@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/prepared_frame.h"
+
 #include <QRect>
+#include <utility>
 
 class QImage;
 class QWidget;
@@ -21,5 +24,37 @@ bool paintAhead(QWidget& widget, const QRect& area, const QImage& image);
 
 // Hands what paintAhead painted to the window system.
 void flushPaintedAhead(QWidget& widget, const QRect& area);
+
+// The frame a widget shows and the next one, made before its tick and, where
+// the widget can, painted ahead into its window's store.
+struct FramePair
+{
+    PreparedFrame shown;
+    PreparedFrame prepared;
+    // The window's backing store holds `prepared`, painted ahead and not yet shown.
+    bool aheadInStore = false;
+
+    // The old prepared frame goes first, so that no more than two are held.
+    template <typename Render> void prepare(Render render)
+    {
+        prepared = PreparedFrame();
+        prepared = render();
+    }
+    // The prepared frame becomes the shown one; true when it is in the store
+    // already, where the widget only has to flush it.
+    bool promote()
+    {
+        shown = std::move(prepared);
+        prepared = PreparedFrame();
+        return std::exchange(aheadInStore, false);
+    }
+    // Drops the prepared frame; true when it was in the store, where the
+    // widget must now paint the shown one back.
+    bool drop()
+    {
+        prepared = PreparedFrame();
+        return std::exchange(aheadInStore, false);
+    }
+};
 
 } // namespace yomiban

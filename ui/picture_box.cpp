@@ -40,8 +40,8 @@ void PictureBox::showSource(const FrameSource& source)
 {
     m_countdown.reset();
     // The frame shown before goes first, so that no more than two are held.
-    m_shown = PreparedFrame();
-    m_shown = render(source);
+    m_frames.shown = PreparedFrame();
+    m_frames.shown = render(source);
     repaint();
 }
 
@@ -53,19 +53,8 @@ void PictureBox::showCountdown(const Countdown::View& view)
 
 void PictureBox::prepare(const FrameSource& source)
 {
-    m_prepared = PreparedFrame();
-    m_prepared = render(source);
+    m_frames.prepare([&] { return render(source); });
     paintAhead();
-}
-
-void PictureBox::dropPrepared()
-{
-    m_prepared = PreparedFrame();
-    if (m_aheadInStore) {
-        // The window's store holds the dropped frame: paint the shown one back.
-        m_aheadInStore = false;
-        update();
-    }
 }
 
 QRect PictureBox::areaInWindow() const
@@ -77,29 +66,26 @@ void PictureBox::paintAhead()
 {
     // Any paint of the box before the tick (an expose, say) puts the shown
     // frame back and the tick paints as usual.
-    m_aheadInStore = !m_prepared.isNull() && fits(m_prepared) &&
-                     yomiban::paintAhead(*this, areaInWindow(), m_prepared.image());
+    m_frames.aheadInStore = !m_frames.prepared.isNull() && fits(m_frames.prepared) &&
+                            yomiban::paintAhead(*this, areaInWindow(), m_frames.prepared.image());
 }
 
 bool PictureBox::showPrepared(const Frame& frame)
 {
-    if (m_prepared.frame() != frame || m_prepared.isNull() || !fits(m_prepared))
+    if (m_frames.prepared.frame() != frame || m_frames.prepared.isNull() ||
+        !fits(m_frames.prepared))
         return false;
-    m_shown = std::move(m_prepared);
-    m_prepared = PreparedFrame();
     m_countdown.reset();
-    if (m_aheadInStore) {
-        m_aheadInStore = false;
+    if (m_frames.promote())
         flushPaintedAhead(*this, areaInWindow());
-    } else {
+    else
         repaint();
-    }
     return true;
 }
 
 QString PictureBox::picturePath() const
 {
-    const auto& picture = m_shown.frame().picture;
+    const auto& picture = m_frames.shown.frame().picture;
     return picture ? toQString(*picture) : QString();
 }
 
@@ -107,18 +93,18 @@ void PictureBox::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     // The whole window is painted anew at its new size.
-    m_aheadInStore = false;
+    m_frames.aheadInStore = false;
     // A new size (another preset) renders both frames anew, once, from their
     // files: the sources were let go once scaled.
-    if (!fits(m_shown)) {
-        const Frame shown = m_shown.frame();
-        m_shown = PreparedFrame();
-        m_shown = render(FrameSource(shown));
+    if (!fits(m_frames.shown)) {
+        const Frame shown = m_frames.shown.frame();
+        m_frames.shown = PreparedFrame();
+        m_frames.shown = render(FrameSource(shown));
     }
-    if (!m_prepared.frame().isEmpty() && !fits(m_prepared)) {
-        const Frame next = m_prepared.frame();
-        m_prepared = PreparedFrame();
-        m_prepared = render(FrameSource(next));
+    if (!m_frames.prepared.frame().isEmpty() && !fits(m_frames.prepared)) {
+        const Frame next = m_frames.prepared.frame();
+        m_frames.prepared = PreparedFrame();
+        m_frames.prepared = render(FrameSource(next));
     }
 }
 
@@ -126,9 +112,9 @@ void PictureBox::paintEvent(QPaintEvent* event)
 {
     // The shown frame goes back into the store, and out to the window system
     // once this paint is done; the prepared one is painted ahead again after.
-    if (m_aheadInStore || !m_prepared.isNull())
+    if (m_frames.aheadInStore || !m_frames.prepared.isNull())
         QMetaObject::invokeMethod(this, &PictureBox::paintAhead, Qt::QueuedConnection);
-    m_aheadInStore = false;
+    m_frames.aheadInStore = false;
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect();
@@ -136,16 +122,16 @@ void PictureBox::paintEvent(QPaintEvent* event)
         paintCountdown(painter, area, *m_countdown);
         return;
     }
-    if (m_shown.isNull()) {
+    if (m_frames.shown.isNull()) {
         painter.fillRect(area, palette().color(QPalette::Window));
         return;
     }
-    if (fits(m_shown)) {
-        painter.drawImage(area.topLeft(), m_shown.image());
+    if (fits(m_frames.shown)) {
+        painter.drawImage(area.topLeft(), m_frames.shown.image());
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, m_shown.image());
+    painter.drawImage(area, m_frames.shown.image());
 }
 
 } // namespace yomiban

@@ -2,6 +2,7 @@
 
 #include "core/countdown.h"
 #include "core/frame.h"
+#include "ui/paint_ahead.h"
 #include "ui/prepared_frame.h"
 
 #include <QFrame>
@@ -42,17 +43,22 @@ public:
     // Renders `source` for the box's current size; it replaces what was
     // prepared before.
     void prepare(const FrameSource& source);
-    void dropPrepared();
+    // A frame painted ahead into the store is painted over with the shown one.
+    void dropPrepared()
+    {
+        if (m_frames.drop())
+            update();
+    }
     // Shows the prepared frame when it is `frame` and fits the box; false,
     // changing nothing, otherwise.
     bool showPrepared(const Frame& frame);
 
     QString picturePath() const;
-    QString frameName() const { return QString::fromStdString(m_shown.frame().name); }
+    QString frameName() const { return QString::fromStdString(m_frames.shown.frame().name); }
     // Whether the frame on screen is drawn from its picture file.
-    bool showsPicture() const { return m_shown.fromPicture(); }
-    const PreparedFrame& shownFrame() const { return m_shown; }
-    const PreparedFrame& preparedFrame() const { return m_prepared; }
+    bool showsPicture() const { return m_frames.shown.fromPicture(); }
+    const PreparedFrame& shownFrame() const { return m_frames.shown; }
+    const PreparedFrame& preparedFrame() const { return m_frames.prepared; }
     // The inside of the box in device pixels: the size frames are rendered at.
     QSize renderSize() const;
 
@@ -70,12 +76,8 @@ private:
     QRect areaInWindow() const;
     bool fits(const PreparedFrame& prepared) const { return prepared.size() == renderSize(); }
 
-    PreparedFrame m_shown;
-    PreparedFrame m_prepared;
+    FramePair m_frames;
     std::optional<Countdown::View> m_countdown;
-    // Whether the window's backing store holds the prepared frame in the box's
-    // area, painted ahead and not yet shown.
-    bool m_aheadInStore = false;
 };
 
 } // namespace yomiban

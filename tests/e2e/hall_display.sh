@@ -28,17 +28,7 @@ screen1=$DISPLAY.1
 start_program "$work/yomiban"
 wait_for_colour "$(colour_of 題)" 10 12 12 "the title picture"
 
-xdotool key alt+e
-sleep 0.3
-xdotool key v
-sleep 0.3
-xdotool key d # 表示画面
-display_window=""
-for _ in $(seq 50); do
-    display_window=$(xdotool search --name '^よみばん 表示画面$' 2>/dev/null | head -1) && [ -n "$display_window" ] && break
-    sleep 0.1
-done
-[ -n "$display_window" ] || fail "the display window did not open"
+open_display_window
 # Full screen on the 800×600 screen: the picture's proportions leave black at the sides.
 screen1_pixel() { DISPLAY=$screen1 import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr a-f A-F; }

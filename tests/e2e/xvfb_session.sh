@@ -69,12 +69,7 @@ start_program() {
 # program's process; sets main_window, X, Y, menu and the picture box's place
 # (box_left, box_top).
 find_program() {
-    main_window=""
-    for _ in $(seq 100); do
-        main_window=$(xdotool search --classname '^yomiban$' 2>/dev/null | head -1) && [ -n "$main_window" ] && break
-        sleep 0.1
-    done
-    [ -n "$main_window" ] || fail "the main window did not appear"
+    main_window=$(find_window --classname '^yomiban$') || fail "the main window did not appear"
     if [ -z "$app_pid" ]; then
         app_pid=$(xdotool getwindowpid "$main_window") || fail "the main window has no process id"
         app_is_child=""
@@ -86,6 +81,34 @@ find_program() {
     menu=$((HEIGHT - 528))
     box_left=$((X + 8))
     box_top=$((Y + menu + 8))
+}
+
+# Prints the first window that `xdotool search ARGUMENT...` finds, waiting up
+# to 10 s for one to appear; fails when none does.
+find_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(xdotool search "$@" 2>/dev/null | head -1) && [ -n "$found" ] && {
+            echo "$found"
+            return 0
+        }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Opens the display window (設定 → 画面表示 → 表示画面) and gives the focus back
+# to the main window; sets display_window.
+open_display_window() {
+    xdotool key alt+e
+    sleep 0.3
+    xdotool key v
+    sleep 0.3
+    xdotool key d
+    display_window=$(find_window --name '^よみばん 表示画面$') || fail "the display window did not open"
+    sleep 1
+    xdotool windowfocus "$main_window"
+    sleep 0.3
 }
 
 # Colour of the screen at the picture box's pixel (dx, dy), as #RRGGBB.
