@@ -130,14 +130,6 @@ void HallDisplay::showPrepared(const Frame& frame)
         m_window->showSource(FrameSource(frame));
 }
 
-void HallDisplay::showSource(const FrameSource& source)
-{
-    m_lastFrame = source.frame();
-    m_lastCountdown.reset();
-    if (m_window)
-        m_window->showSource(source);
-}
-
 void HallDisplay::showCountdown(const Countdown::View& view)
 {
     m_lastCountdown = view;

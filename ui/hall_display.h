@@ -43,7 +43,6 @@ public:
     void prepare(const FrameSource& source);
     void dropPrepared();
     void showPrepared(const Frame& frame);
-    void showSource(const FrameSource& source);
     void showCountdown(const Countdown::View& view);
     void toggleBlank();
     // The screen the display window goes to: the chosen one if it is there,
