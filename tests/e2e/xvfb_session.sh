@@ -180,8 +180,10 @@ close_program() {
         # Without a window manager nothing takes the keyboard back from a closed dialog.
         xdotool windowfocus "$main_window" 2>/dev/null || true
         sleep 0.2
+        # A slow program opens its menu late: give it longer at each attempt,
+        # so that the x goes to the menu, not into a text box.
         xdotool key alt+f
-        sleep 0.3
+        sleep "0.$((attempt * 3))"
         xdotool key x
         for _ in $(seq 100); do
             kill -0 "$app_pid" 2>/dev/null || break
