@@ -15,14 +15,19 @@ bool paintAhead(QWidget& widget, const QRect& area, const QImage& image)
     if (!store || !widget.isVisible() || !window->windowHandle() || image.isNull() ||
         window->testAttribute(Qt::WA_TranslucentBackground))
         return false;
+    // A window shown a moment ago gets its store (on X11, its paint device at
+    // all) with its first paint; until then the frame waits for that paint.
+    if (!QRect(QPoint(), store->size()).contains(area))
+        return false;
     store->beginPaint(area);
-    {
-        QPainter painter(store->paintDevice());
+    QPaintDevice* device = store->paintDevice();
+    if (device != nullptr) {
+        QPainter painter(device);
         painter.setClipRect(area);
         painter.drawImage(area.topLeft(), image);
     }
     store->endPaint();
-    return true;
+    return device != nullptr;
 }
 
 void flushPaintedAhead(QWidget& widget, const QRect& area)

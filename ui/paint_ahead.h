@@ -18,8 +18,9 @@ namespace yomiban {
 //
 // `area` is in the coordinates of the widget's window. Returns false, having
 // painted nothing, when the widget cannot be painted ahead (hidden, no native
-// window yet, or a see-through window, whose store would clear the area
-// first); then it paints at the tick as usual.
+// window yet, a store not yet sized to hold the area, which happens with the
+// window's first paint and the paint after a resize, or a see-through window,
+// whose store would clear the area first); then it paints at the tick as usual.
 bool paintAhead(QWidget& widget, const QRect& area, const QImage& image);
 
 // Hands what paintAhead painted to the window system.

@@ -6,9 +6,11 @@
 #include "ui/frame_timer.h"
 #include "ui/hall_display.h"
 #include "ui/main_window.h"
+#include "ui/paint_ahead.h"
 #include "ui/picture_box.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -71,6 +73,7 @@ private slots:
     void clickerKeysDriveAGameFromTheDisplayWindow();
     void theChosenScreenIsKeptByName();
     void aScreenThatGoesAwaySendsTheWindowBack();
+    void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
 
 private:
     DisplayWindow* display() const { return m_window->hallDisplay()->window(); }
@@ -248,4 +251,26 @@ void HallDisplayTest::aScreenThatGoesAwaySendsTheWindowBack()
 }
 
 QTEST_MAIN(HallDisplayTest)
+void HallDisplayTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
+{
+    // A window's store takes its size from the window's next paint: until the
+    // first one it has none at all (and on X11 no paint device), until the one
+    // after a resize the old size. A frame prepared in that moment, as when the
+    // display window opens or goes full screen during a reading, waits for the
+    // paint instead of painting into a store that cannot hold it.
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.backingStore()->size(), window.size());
+    QImage frame(50, 50, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    QVERIFY(paintAhead(window, QRect(140, 10, 50, 50), frame));
+
+    window.resize(400, 100);
+    QVERIFY(!paintAhead(window, QRect(300, 10, 50, 50), frame));
+    QTRY_COMPARE(window.backingStore()->size(), window.size());
+    QVERIFY(paintAhead(window, QRect(300, 10, 50, 50), frame));
+}
+
 #include "hall_display_test.moc"
