@@ -15,7 +15,10 @@ QString askForFile(QWidget* parent, const QString& title, const QString& folder,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Only a file that exists can be chosen.
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // Loading a deck changes no file: without this, F2 (次の札 in the main
+    // window) renames the chosen file and Delete removes it.
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (Dialogs::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -77,6 +78,7 @@ private slots:
     void countShowsThreeDigitsWholeAtBothPresets();
     void captionsUseATrueBoldFaceAndFitTheirButtons();
     void standardDialogsSpeakJapanese();
+    void deckDialogChangesNoFile();
     void competitiveReadingAndItsSettingsAreKept();
     void nonsenseInTheSettingsFileGivesTheDefaults();
     void competitiveDialogRefusesBadValuesAndKeepsTheOld();
@@ -713,6 +715,18 @@ void MainWindowTest::standardDialogsSpeakJapanese()
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
+}
+
+void MainWindowTest::deckDialogChangesNoFile()
+{
+    bool readOnly = false;
+    Dialogs::setModalAnswer([&readOnly](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        readOnly = files != nullptr && files->testOption(QFileDialog::ReadOnly);
+        dialog.reject();
+    });
+    action("mnuLoad")->trigger();
+    QVERIFY(readOnly);
 }
 
 void MainWindowTest::competitiveReadingAndItsSettingsAreKept()
