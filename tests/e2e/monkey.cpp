@@ -8,6 +8,7 @@
 // stayed alive and answered every ping within 2 s; else 1, naming the seed and
 // the event.
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <random>
 #include <string>
@@ -101,6 +103,171 @@ bool answersPing(Window window, long stamp)
     return false;
 }
 
+// A window that vanishes while it is being looked at is no fault of the program.
+int ignoreErrors(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+// Whether the 32-bit list `property` of `window` holds `value`.
+bool listHolds(Window window, Atom property, Atom type, Atom value)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long length = 0;
+    unsigned long after = 0;
+    unsigned char* items = nullptr;
+    bool holds = false;
+    if (XGetWindowProperty(display, window, property, 0, 16, False, type, &actualType, &format,
+                           &length, &after, &items) == Success &&
+        items != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(items);
+        for (unsigned long i = 0; i < length; ++i)
+            holds = holds || atoms[i] == value;
+        XFree(items);
+    }
+    return holds;
+}
+
+// The topmost shown top-level window that `matches`, or None.
+template <typename Match> Window topmostShown(Match matches)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return None;
+    // XQueryTree lists the children from the bottom of the stack to its top.
+    for (unsigned i = count; i-- > 0 && found == None;) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && matches(children[i]))
+            found = children[i];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// A modal dialog or message of the program's, which a window manager would
+// keep above the main window and give the keyboard to.
+Window modalShown()
+{
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    return topmostShown([&](Window window) { return listHolds(window, state, XA_ATOM, modal); });
+}
+
+// Gives the keyboard to the main window, or to the modal dialog over it, as a
+// window manager does when an operator clicks the main window. Without one the
+// X focus may already be on the main window while the program, after a dialog
+// closed, has no active window and so no shortcuts: focusing the root first
+// gives the program the focus-in event a window manager would send.
+void activate(Window main)
+{
+    Window target = modalShown();
+    if (target == None)
+        target = main;
+    XRaiseWindow(display, target);
+    XSetInputFocus(display, DefaultRootWindow(display), RevertToParent, CurrentTime);
+    pause(20);
+    XSetInputFocus(display, target, RevertToParent, CurrentTime);
+    pause(20);
+}
+
+// The topmost shown top-level window whose title starts with `title`, or None:
+// a message over the file dialog bears the dialog's title.
+Window shownWindow(const std::string& title)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    return topmostShown([&](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long after = 0;
+        unsigned char* value = nullptr;
+        bool matches = false;
+        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &length,
+                               &after, &value) == Success &&
+            value != nullptr) {
+            matches = std::string(reinterpret_cast<const char*>(value), length).starts_with(title);
+            XFree(value);
+        }
+        return matches;
+    });
+}
+
+// Whether a menu is open: a random click on an open ファイル menu could load a
+// deck, with random keys then going into the file dialog, or end the program.
+// A menu is a window the window manager never sees (as a tooltip is too), and
+// not always marked as a menu.
+bool menuShown()
+{
+    const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    return topmostShown([&](Window window) {
+               XWindowAttributes attributes{};
+               return XGetWindowAttributes(display, window, &attributes) != 0 &&
+                      attributes.override_redirect != 0 &&
+                      !listHolds(window, windowType, XA_ATOM, tooltip);
+           }) != None;
+}
+
+// Closes whatever menu is open: random keys in an open ファイル menu, such as
+// Down and Enter, could end the program, and a menu may open late on a busy
+// machine, after the event that asked for it.
+void closeMenus()
+{
+    for (int attempt = 0; attempt < 3 && menuShown(); ++attempt) {
+        key(XK_Escape);
+        pause(50);
+    }
+}
+
+// Waits up to `milliseconds` for a menu to be shown (or, with shown false, to
+// be gone); returns whether one is shown.
+bool waitForMenu(bool shown, int milliseconds)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const bool menu = menuShown();
+        if (menu == shown || std::chrono::steady_clock::now() >= deadline)
+            return menu;
+        pause(20);
+    }
+}
+
+// Waits up to `milliseconds` for the file dialog to be shown (or, with shown
+// false, to be gone); returns the dialog, or None.
+Window waitForFileDialog(bool shown, int milliseconds)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const Window dialog = shownWindow("かるたファイルの読み込み");
+        if ((dialog != None) == shown || std::chrono::steady_clock::now() >= deadline)
+            return dialog;
+        pause(50);
+    }
+}
+
+// With the ファイル menu open: its item かるたファイルの読み込み, and the dialog
+// it opens, or None when the item is not available (the menu stays open and is
+// closed again).
+Window openFileDialog()
+{
+    key(XK_l);
+    if (waitForMenu(false, 400)) {
+        closeMenus();
+        return None;
+    }
+    return waitForFileDialog(true, 10000);
+}
+
 struct MenuChoice
 {
     const char* name;
@@ -146,6 +313,7 @@ int main(int argc, char* argv[])
         std::cerr << "monkey: no X display\n";
         return 1;
     }
+    XSetErrorHandler(ignoreErrors);
     // Qt sends the answer to the root window for those who watch its structure.
     XSelectInput(display, DefaultRootWindow(display), StructureNotifyMask | SubstructureNotifyMask);
     XWindowAttributes attributes{};
@@ -154,51 +322,95 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The last events, told when the program fails.
+    std::deque<std::string> recent;
+    const auto told = [&](long event, const std::string& what) {
+        recent.push_back(std::to_string(event) + ": " + what);
+        if (recent.size() > 12)
+            recent.pop_front();
+    };
     const auto failed = [&](long event, const std::string& what) {
         std::cerr << "monkey: seed " << seed << ", event " << event << ": " << what << "\n";
+        for (const std::string& line : recent)
+            std::cerr << "  " << line << "\n";
         return 1;
     };
     for (long event = 1; event <= events; ++event) {
         const int kind = pick(100);
+        if (kind < 75)
+            closeMenus();
         if (kind < 30) {
             // A click in the window, below its menu bar, where the buttons and the boxes are.
             const int x = attributes.x + pick(attributes.width);
             const int y = attributes.y + 30 + pick(std::max(1, attributes.height - 30));
+            told(event, "click at " + std::to_string(x) + "," + std::to_string(y));
             XTestFakeMotionEvent(display, -1, x, y, 0);
             XTestFakeButtonEvent(display, 1, True, 0);
             XTestFakeButtonEvent(display, 1, False, 0);
             pause(10);
         } else if (kind < 70) {
-            key(keys[pick(static_cast<int>(std::size(keys)))], pick(8) == 0);
+            const KeySym symbol = keys[pick(static_cast<int>(std::size(keys)))];
+            const bool shift = pick(8) == 0;
+            told(event, std::string(shift ? "Shift+" : "") + XKeysymToString(symbol));
+            key(symbol, shift);
         } else if (kind < 75) {
-            key(XK_F9, true); // Shift+F9
+            told(event, "Shift+F9");
+            key(XK_F9, true);
         } else if (kind < 92) {
             const MenuChoice& choice =
                 menuChoices[static_cast<std::size_t>(pick(static_cast<int>(menuChoices.size())))];
+            told(event, std::string("menu ") + choice.name);
+            activate(main);
             key(choice.menu, false, true);
             pause(20);
             for (KeySym next : choice.keys) {
                 key(next);
                 pause(20);
             }
+            closeMenus();
         } else if (kind < 97 && !decks.empty()) {
             // Load: a deck typed into the file dialog, or the dialog cancelled.
-            key(XK_f, false, true);
-            pause(20);
-            key(XK_l);
-            pause(120);
-            if (pick(3) == 0) {
+            // Only the path goes to the dialog, never a random key: the dialog
+            // shows real folders, the build's among them.
+            const bool cancel = pick(3) == 0;
+            const std::string& deck =
+                decks[static_cast<std::size_t>(pick(static_cast<int>(decks.size())))];
+            told(event, cancel ? "load, cancelled" : "load " + deck);
+            // An operator closes a dialog that is open before loading.
+            for (int attempt = 0; attempt < 3 && modalShown() != None; ++attempt) {
+                activate(main);
                 key(XK_Escape);
-            } else {
-                type(decks[static_cast<std::size_t>(pick(static_cast<int>(decks.size())))]);
-                key(XK_Return);
+                pause(100);
+            }
+            activate(main);
+            key(XK_f, false, true);
+            const Window dialog = waitForMenu(true, 2000) ? openFileDialog() : None;
+            if (dialog != None) {
+                XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
+                pause(20);
+                if (cancel) {
+                    key(XK_Escape);
+                } else {
+                    type(deck);
+                    key(XK_Return);
+                }
+                // Escape closes a message over the dialog (a file not found), then the dialog.
+                for (int attempt = 0;; ++attempt) {
+                    const Window shown = waitForFileDialog(false, attempt == 0 ? 600 : 300);
+                    if (shown == None)
+                        break;
+                    if (attempt == 20)
+                        return failed(event, "the file dialog did not close");
+                    XSetInputFocus(display, shown, RevertToParent, CurrentTime);
+                    key(XK_Escape);
+                }
                 pause(80);
-                key(XK_Escape); // a message about a bad deck, or a dialog still open
+                key(XK_Escape); // a message about a bad deck
             }
         } else {
             // The keyboard back to the main window, as an operator's click on it would.
-            XSetInputFocus(display, main, RevertToParent, CurrentTime);
-            pause(10);
+            told(event, "focus to the main window");
+            activate(main);
         }
         pause(pick(5));
 

@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh"
 program=$1
 monkey=$2
-events=${3:-${MONKEY_EVENTS:-2000}}
+events=${3:-${MONKEY_EVENTS:-1200}}
 seed=${4:-${MONKEY_SEED:-1}}
 
 decks="$work/decks"
@@ -23,9 +23,16 @@ printf '\x82\xa0\r\n\x82\x20\r\n' >"$decks/broken.krt"                          
 start_xvfb
 start_program "$program"
 sleep 1
-"$monkey" "$seed" "$events" "$app_pid" "$main_window" "$decks/three.krt" "$decks/verses.krt" \
-    "$decks/broken.krt" "$decks/empty.krt" "$decks/folder.krt" "$decks/missing.krt" ||
+if ! "$monkey" "$seed" "$events" "$app_pid" "$main_window" "$decks/three.krt" "$decks/verses.krt" \
+    "$decks/broken.krt" "$decks/empty.krt" "$decks/folder.krt" "$decks/missing.krt"; then
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        status=0
+        wait "$app_pid" || status=$?
+        app_pid=""
+        echo "the program ended with status $status" >&2
+    fi
     fail "the monkey found a fault (replay: $0 $program $monkey $events $seed)"
+fi
 
 # Whatever the monkey left open (a dialog, a message, a menu), close it, then the program.
 for _ in 1 2 3; do

@@ -172,14 +172,25 @@ read_card() {
     wait_for_colour "$1" 20 12 12 "the closing picture 次"
 }
 
+# Without a window manager nothing takes the keyboard back from a closed
+# dialog, and the X focus may stay on the main window while the program, after
+# a dialog closed, has no active window and so no shortcuts. Focusing the root
+# first gives the program the focus-in event a window manager would send.
+activate_main_window() {
+    local root
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    xdotool windowfocus "$root" 2>/dev/null || true
+    sleep 0.1
+    xdotool windowfocus "$main_window" 2>/dev/null || true
+    sleep 0.2
+}
+
 close_program() {
     # A busy (or sanitized) program may still be working through earlier input:
     # ask again, a few times, before calling it a fault.
     local attempt
     for attempt in 1 2 3; do
-        # Without a window manager nothing takes the keyboard back from a closed dialog.
-        xdotool windowfocus "$main_window" 2>/dev/null || true
-        sleep 0.2
+        activate_main_window
         # A slow program opens its menu late: give it longer at each attempt,
         # so that the x goes to the menu, not into a text box.
         xdotool key alt+f
