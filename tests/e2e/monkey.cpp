@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -109,23 +110,32 @@ int ignoreErrors(Display* /*display*/, XErrorEvent* /*error*/)
     return 0;
 }
 
-// Whether the 32-bit list `property` of `window` holds `value`.
-bool listHolds(Window window, Atom property, Atom type, Atom value)
+// Hands the items of `property` of `window`, read as `type`, to `use`, when
+// the window has that property.
+template <typename Use> void withProperty(Window window, Atom property, Atom type, Use use)
 {
     Atom actualType = None;
     int format = 0;
-    unsigned long length = 0;
+    unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* items = nullptr;
-    bool holds = false;
-    if (XGetWindowProperty(display, window, property, 0, 16, False, type, &actualType, &format,
-                           &length, &after, &items) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 256, False, type, &actualType, &format,
+                           &count, &after, &items) == Success &&
         items != nullptr) {
-        const auto* atoms = reinterpret_cast<const Atom*>(items);
-        for (unsigned long i = 0; i < length; ++i)
-            holds = holds || atoms[i] == value;
+        use(items, count);
         XFree(items);
     }
+}
+
+// Whether the list of atoms `property` of `window` holds `value`.
+bool listHolds(Window window, Atom property, Atom value)
+{
+    bool holds = false;
+    withProperty(window, property, XA_ATOM, [&](const unsigned char* items, unsigned long count) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* atoms = reinterpret_cast<const Atom*>(items);
+        holds = std::find(atoms, atoms + count, value) != atoms + count;
+    });
     return holds;
 }
 
@@ -157,7 +167,7 @@ Window modalShown()
 {
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
-    return topmostShown([&](Window window) { return listHolds(window, state, XA_ATOM, modal); });
+    return topmostShown([&](Window window) { return listHolds(window, state, modal); });
 }
 
 // Gives the keyboard to the main window, or to the modal dialog over it, as a
@@ -184,18 +194,10 @@ Window shownWindow(const std::string& title)
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     return topmostShown([&](Window window) {
-        Atom type = None;
-        int format = 0;
-        unsigned long length = 0;
-        unsigned long after = 0;
-        unsigned char* value = nullptr;
         bool matches = false;
-        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &length,
-                               &after, &value) == Success &&
-            value != nullptr) {
-            matches = std::string(reinterpret_cast<const char*>(value), length).starts_with(title);
-            XFree(value);
-        }
+        withProperty(window, name, utf8, [&](const unsigned char* items, unsigned long count) {
+            matches = std::string(reinterpret_cast<const char*>(items), count).starts_with(title);
+        });
         return matches;
     });
 }
@@ -211,8 +213,7 @@ bool menuShown()
     return topmostShown([&](Window window) {
                XWindowAttributes attributes{};
                return XGetWindowAttributes(display, window, &attributes) != 0 &&
-                      attributes.override_redirect != 0 &&
-                      !listHolds(window, windowType, XA_ATOM, tooltip);
+                      attributes.override_redirect != 0 && !listHolds(window, windowType, tooltip);
            }) != None;
 }
 
