@@ -80,8 +80,7 @@ bool DisplayWindow::showPrepared(const Frame& frame)
 
 void DisplayWindow::showSource(const FrameSource& source)
 {
-    m_frames.shown = PreparedFrame();
-    m_frames.shown = render(source);
+    renderAnew(m_frames.shown, [&] { return render(source); });
     m_countdown.reset();
     repaint();
 }

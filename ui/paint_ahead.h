@@ -35,12 +35,7 @@ struct FramePair
     // The window's backing store holds `prepared`, painted ahead and not yet shown.
     bool aheadInStore = false;
 
-    // The old prepared frame goes first, so that no more than two are held.
-    template <typename Render> void prepare(Render render)
-    {
-        prepared = PreparedFrame();
-        prepared = render();
-    }
+    template <typename Render> void prepare(Render render) { renderAnew(prepared, render); }
     // The prepared frame becomes the shown one; true when it is in the store
     // already, where the widget only has to flush it.
     bool promote()

@@ -39,9 +39,7 @@ void PictureBox::showFrame(const Frame& frame)
 void PictureBox::showSource(const FrameSource& source)
 {
     m_countdown.reset();
-    // The frame shown before goes first, so that no more than two are held.
-    m_frames.shown = PreparedFrame();
-    m_frames.shown = render(source);
+    renderAnew(m_frames.shown, [&] { return render(source); });
     repaint();
 }
 
@@ -98,13 +96,11 @@ void PictureBox::resizeEvent(QResizeEvent* event)
     // files: the sources were let go once scaled.
     if (!fits(m_frames.shown)) {
         const Frame shown = m_frames.shown.frame();
-        m_frames.shown = PreparedFrame();
-        m_frames.shown = render(FrameSource(shown));
+        renderAnew(m_frames.shown, [&] { return render(FrameSource(shown)); });
     }
     if (!m_frames.prepared.frame().isEmpty() && !fits(m_frames.prepared)) {
         const Frame next = m_frames.prepared.frame();
-        m_frames.prepared = PreparedFrame();
-        m_frames.prepared = render(FrameSource(next));
+        m_frames.prepare([&] { return render(FrameSource(next)); });
     }
 }
 

@@ -36,4 +36,12 @@ private:
     bool m_fromPicture = false;
 };
 
+// Puts `render()` in `frame`. The old frame goes first, so that no more than
+// two frames are held while the new one is made.
+template <typename Render> void renderAnew(PreparedFrame& frame, Render render)
+{
+    frame = PreparedFrame();
+    frame = render();
+}
+
 } // namespace yomiban

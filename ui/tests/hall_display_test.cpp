@@ -250,7 +250,6 @@ void HallDisplayTest::aScreenThatGoesAwaySendsTheWindowBack()
     QCOMPARE(displayCentre(), QColor(0xffaaaa00));
 }
 
-QTEST_MAIN(HallDisplayTest)
 void HallDisplayTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
 {
     // A window's store takes its size from the window's next paint: until the
@@ -273,4 +272,5 @@ void HallDisplayTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
     QVERIFY(paintAhead(window, QRect(300, 10, 50, 50), frame));
 }
 
+QTEST_MAIN(HallDisplayTest)
 #include "hall_display_test.moc"
