@@ -170,11 +170,22 @@ void FrameTimer::runTick()
     // A tick that opens a nested event loop (a message box) does not run again
     // inside it, as Qt's own timers do not: wake() passes over it, and the
     // deadline set below catches up.
-    m_schedule.beginTick();
+    m_schedule.beginTick(m_tickWoke);
+    m_tickShowedFrame = false;
     emit timeout();
     m_schedule.endTick();
     if (usesDeadline())
         arm();
+    if (m_tickShowedFrame)
+        emit frameTimed();
+}
+
+void FrameTimer::frameShown()
+{
+    if (!m_schedule.inTick())
+        return;
+    m_schedule.frameShown(now());
+    m_tickShowedFrame = true;
 }
 
 } // namespace yomiban

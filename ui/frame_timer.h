@@ -36,17 +36,27 @@ public:
     void setTimerType(Qt::TimerType type);
     Qt::TimerType timerType() const { return m_type; }
 
-    // When the tick being run was due on the schedule, in nanoseconds of
-    // std::chrono::steady_clock (the monotonic clock).
+    // The frame of the tick being run reached the window system now: a tick
+    // that shows its frame too late moves the schedule (see FrameSchedule).
+    void frameShown();
+
+    // When the tick being run (or the last) was due on the schedule, in
+    // nanoseconds of std::chrono::steady_clock (the monotonic clock).
     FrameSchedule::Nanoseconds tickDue() const { return m_schedule.tickDue(); }
     // When the tick being run woke the GUI thread.
     FrameSchedule::Nanoseconds tickWoke() const { return m_tickWoke; }
+    // When its frame was shown.
+    FrameSchedule::Nanoseconds tickShown() const { return m_schedule.tickShown(); }
+    // Whether the last tick re-anchored the schedule.
+    bool reanchored() const { return m_schedule.reanchored(); }
     bool inTick() const { return m_schedule.inTick(); }
 
     static FrameSchedule::Nanoseconds now();
 
 signals:
     void timeout();
+    // After a tick whose frame was shown (frameShown()) has returned.
+    void frameTimed();
 
 private:
     bool usesDeadline() const { return m_type == Qt::PreciseTimer; }
@@ -61,6 +71,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_qtTimer = nullptr;
     FrameSchedule::Nanoseconds m_tickWoke = 0;
+    bool m_tickShowedFrame = false;
 };
 
 } // namespace yomiban

@@ -200,6 +200,15 @@ void MainWindow::setupControls()
     m_timer->setInterval(defaultSpeed);
     connect(m_timer, &FrameTimer::timeout, this, [this] { runEvent(&Reader::frameTick); });
     m_rhythmLog = RhythmLog::fromEnvironment();
+    if (m_rhythmLog) {
+        connect(m_timer, &FrameTimer::frameTimed, this, [this] {
+            m_rhythmLog->frameShown({m_timer->tickDue(), m_timer->tickWoke(), m_timer->tickShown(),
+                                     m_timer->reanchored()});
+            // The card's last frame comes after the stop that wrote the others.
+            if (!m_timer->isActive())
+                m_rhythmLog->flush();
+        });
+    }
 
     m_countdownTimer = new QTimer(this);
     m_countdownTimer->setObjectName(QStringLiteral("TimerCountdown"));
@@ -444,8 +453,7 @@ void MainWindow::showPicture(const Frame& frame)
             m_image->showSource(source);
         m_hall->showPrepared(frame);
     }
-    if (m_rhythmLog && m_timer->inTick())
-        m_rhythmLog->frameShown(m_timer->tickDue(), m_timer->tickWoke(), FrameTimer::now());
+    m_timer->frameShown();
 }
 
 void MainWindow::showCountdown(const Countdown::View& view)

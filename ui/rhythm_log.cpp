@@ -23,9 +23,9 @@ std::unique_ptr<RhythmLog> RhythmLog::fromEnvironment()
     return std::make_unique<RhythmLog>(path);
 }
 
-void RhythmLog::frameShown(std::int64_t due, std::int64_t woke, std::int64_t painted)
+void RhythmLog::frameShown(const Entry& entry)
 {
-    m_entries.push_back({due, woke, painted});
+    m_entries.push_back(entry);
 }
 
 void RhythmLog::flush()
@@ -37,7 +37,7 @@ void RhythmLog::flush()
         QByteArray lines;
         for (const Entry& entry : m_entries)
             lines += QByteArray::number(entry.due) + ' ' + QByteArray::number(entry.woke) + ' ' +
-                     QByteArray::number(entry.painted) + '\n';
+                     QByteArray::number(entry.painted) + (entry.reanchored ? " R\n" : "\n");
         file.write(lines);
     }
     m_entries.clear();

@@ -41,7 +41,7 @@ load_deck "$deck"
 click 584 396 # 札をきる
 sleep 0.3
 
-"$probe" watch "$work/50" $((box_left + 250)) $((box_top + 256)) 150 終 >"$work/frames.txt" &
+"$probe" watch "$work/50" 150 終 0:$((box_left + 250)):$((box_top + 256)) >"$work/frames.txt" &
 probe_pid=$!
 sleep 0.3
 xdotool key F1

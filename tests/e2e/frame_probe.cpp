@@ -3,13 +3,18 @@
 // colour of one pixel of the picture box names the frame on screen.
 //
 //   frame_probe pictures FOLDER DECK...    solid pictures for every frame of the decks
-//   frame_probe watch FOLDER X Y SECONDS NAME
-//                                          prints each frame shown at screen pixel (X, Y),
-//                                          and when it appeared (ms), until NAME appears
-//                                          after another frame;
-//                                          exit 1 on timeout. FOLDER/colours.txt names the
-//                                          colours; lines may be added for other colours.
-//   frame_probe check-competitive DECK SEQUENCE
+//   frame_probe watch FOLDER SECONDS NAME SCREEN:X:Y...
+//                                          prints each frame shown at each screen pixel,
+//                                          one line each: the point's index, the frame,
+//                                          when it was found and the gap since the look
+//                                          before (ms), until NAME appears after another
+//                                          frame at every point; exit 1 on timeout.
+//                                          FOLDER/colours.txt names the colours; lines may
+//                                          be added for other colours.
+//   frame_probe check-card DECK SIGHTINGS POINT INTERVAL_MS
+//                                          checks that one point saw a card of DECK whole,
+//                                          each frame for at least half the interval
+//   frame_probe check-competitive DECK SIGHTINGS
 //                                          checks a competitive game's frames turn by turn
 
 #include "core/deck_file.h"
@@ -113,7 +118,39 @@ int makePictures(const std::string& folder, const Names& decks)
     return 0;
 }
 
-int watch(const std::string& folder, int x, int y, double seconds, const std::string& until)
+// A pixel of one screen of the display, where a picture box shows its frames.
+struct Point
+{
+    int screen = 0;
+    int x = 0;
+    int y = 0;
+};
+
+Point parsePoint(const std::string& text)
+{
+    Point point;
+    char colon1 = 0;
+    char colon2 = 0;
+    std::istringstream in(text);
+    if (!(in >> point.screen >> colon1 >> point.x >> colon2 >> point.y) || colon1 != ':' ||
+        colon2 != ':')
+        throw std::invalid_argument("a point is SCREEN:X:Y, not " + text);
+    return point;
+}
+
+double millisecondsBetween(std::chrono::steady_clock::time_point from,
+                           std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Looks at every point in turn, on one clock and one connection, so that the
+// points are compared at the same moments and two watchers do not compete
+// for the processor. For each point, a frame is known to have appeared between
+// the look before the one that found it and that look: the gap between the
+// two is printed with it, as the probe's own resolution there.
+int watch(const std::string& folder, double seconds, const std::string& until,
+          const std::vector<Point>& points)
 {
     std::map<unsigned long, std::string> names;
     std::ifstream table(folder + "/colours.txt");
@@ -125,33 +162,88 @@ int watch(const std::string& folder, int x, int y, double seconds, const std::st
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return fail("no X display");
-    const Window root = DefaultRootWindow(display);
+    for (const Point& point : points) {
+        if (point.screen < 0 || point.screen >= ScreenCount(display))
+            return fail("the display has no screen " + std::to_string(point.screen));
+    }
+    struct Watched
+    {
+        std::string last;
+        int changes = 0;
+        bool done = false;
+        std::chrono::steady_clock::time_point lastLook;
+    };
     const auto started = std::chrono::steady_clock::now();
+    std::vector<Watched> watched(points.size(), Watched{{}, 0, false, started});
     const auto deadline = started + std::chrono::duration<double>(seconds);
-    std::string last;
-    int changes = 0;
+    double longestGap = 0;
+    std::size_t done = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return fail("cannot read the screen");
-        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFUL;
-        XDestroyImage(image);
-        const auto found = names.find(pixel);
-        if (found != names.end() && found->second != last) {
-            last = found->second;
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
-            std::cout << last << '\t' << elapsed.count() << std::endl;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Point& point = points[i];
+            Watched& seen = watched[i];
+            XImage* image = XGetImage(display, RootWindow(display, point.screen), point.x, point.y,
+                                      1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return fail("cannot read the screen");
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFUL;
+            XDestroyImage(image);
+            const auto now = std::chrono::steady_clock::now();
+            const double gap = millisecondsBetween(seen.lastLook, now);
+            seen.lastLook = now;
+            // The first look is not a gap: it follows the start, not another look.
+            if (seen.changes > 0 || !seen.last.empty())
+                longestGap = std::max(longestGap, gap);
+            const auto found = names.find(pixel);
+            if (found == names.end() || found->second == seen.last)
+                continue;
+            seen.last = found->second;
+            std::printf("%zu\t%s\t%.3f\t%.3f\n", i, seen.last.c_str(),
+                        millisecondsBetween(started, now), gap);
             // A NAME on screen when the watch begins is not the one awaited.
-            if (++changes > 1 && last == until) {
-                XCloseDisplay(display);
-                return 0;
+            if (++seen.changes > 1 && seen.last == until && !seen.done) {
+                seen.done = true;
+                ++done;
             }
+        }
+        std::fflush(stdout);
+        if (done == points.size()) {
+            XCloseDisplay(display);
+            std::fprintf(stderr, "frame_probe: longest gap between looks at one point: %.3f ms\n",
+                         longestGap);
+            return 0;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     XCloseDisplay(display);
-    return fail("timed out before " + until + " (last frame: " + last + ")");
+    std::string lastFrames;
+    for (const Watched& seen : watched)
+        lastFrames += " " + seen.last;
+    return fail("timed out before " + until + " (last frames:" + lastFrames +
+                "; longest gap between looks " + std::to_string(longestGap) + " ms)");
+}
+
+// One line of a watch: which point, which frame, when it was found and the
+// probe's resolution there.
+struct Sighting
+{
+    std::size_t point = 0;
+    std::string name;
+    double at = 0;
+    double gap = 0;
+};
+
+std::vector<Sighting> readSightings(const std::string& file)
+{
+    std::vector<Sighting> sightings;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        Sighting sighting;
+        if (fields >> sighting.point >> sighting.name >> sighting.at >> sighting.gap)
+            sightings.push_back(sighting);
+    }
+    return sightings;
 }
 
 // ---- the competitive reading, stated as the players see it ----
@@ -242,9 +334,8 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
     // The turns as seen after 始, each ending with 次, the last with 終.
     std::vector<Names> seenTurns;
     bool started = false;
-    std::ifstream sequence(sequenceFile);
-    for (std::string line; std::getline(sequence, line);) {
-        const std::string name = line.substr(0, line.find('\t'));
+    for (const Sighting& sighting : readSightings(sequenceFile)) {
+        const std::string& name = sighting.name;
         if (!started) {
             started = name == "始";
             if (started)
@@ -301,6 +392,69 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
     return 0;
 }
 
+// Checks one card read as the players see it at `point`: after the frame on
+// screen when the watch began (and 始, when a game starts), exactly the card's
+// frames up to 次, in order, none missed, and each on screen for at least half
+// the interval. A frame's time on screen is known only within the probe's
+// gaps: it fails only when even the longest time the looks allow is short.
+int checkCard(const std::string& deck, const std::string& sightingsFile, std::size_t point,
+              double interval)
+{
+    Names seen;
+    std::vector<Sighting> at;
+    for (const Sighting& sighting : readSightings(sightingsFile)) {
+        if (sighting.point == point)
+            at.push_back(sighting);
+    }
+    if (at.size() < 2)
+        return fail("point " + std::to_string(point) + " saw no frame change");
+    // The frame on screen when the watch began is not the card's.
+    at.erase(at.begin());
+    std::size_t first = 0;
+    if (at[0].name == std::string(yomiban::frame::start))
+        first = 1;
+    std::size_t end = first;
+    while (end < at.size() && at[end].name != std::string(yomiban::frame::next))
+        ++end;
+    if (end == at.size())
+        return fail("point " + std::to_string(point) + " never reached 次");
+    for (std::size_t i = first; i <= end; ++i)
+        seen.push_back(at[i].name);
+
+    bool matched = false;
+    for (const std::string& card : deckCards(deck)) {
+        yomiban::FrameList frames;
+        std::string morae;
+        yomiban::buildFrames(card, "", frames, morae);
+        Names expected;
+        for (const yomiban::Frame& frame : frames.entries())
+            expected.push_back(frame.name);
+        matched = matched || collapsed(expected) == seen;
+    }
+    if (!matched) {
+        std::ostringstream shown;
+        for (const Sighting& sighting : at)
+            shown << sighting.name << '@' << sighting.at << "(gap " << sighting.gap << ") ";
+        return fail("point " + std::to_string(point) +
+                    " did not show a card of the deck whole: " + shown.str());
+    }
+
+    double shortest = 1e9;
+    for (std::size_t i = 0; i < end; ++i) {
+        const double longestPossible = at[i + 1].at - at[i].at + at[i].gap;
+        shortest = std::min(shortest, longestPossible);
+        if (longestPossible < interval / 2) {
+            return fail("point " + std::to_string(point) + ": " + at[i].name + " at " +
+                        std::to_string(at[i].at) + " ms was on screen at most " +
+                        std::to_string(longestPossible) + " ms, less than half of " +
+                        std::to_string(interval) + " ms");
+        }
+    }
+    std::cout << "point " << point << ": " << seen.size() << " frames in order, the shortest "
+              << shortest << " ms at most (interval " << interval << " ms)\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -309,9 +463,14 @@ int main(int argc, char* argv[])
     try {
         if (args.size() >= 3 && args[0] == "pictures")
             return makePictures(args[1], Names(args.begin() + 2, args.end()));
-        if (args.size() == 6 && args[0] == "watch")
-            return watch(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stod(args[4]),
-                         args[5]);
+        if (args.size() >= 5 && args[0] == "watch") {
+            std::vector<Point> points;
+            for (auto point = args.begin() + 4; point != args.end(); ++point)
+                points.push_back(parsePoint(*point));
+            return watch(args[1], std::stod(args[2]), args[3], points);
+        }
+        if (args.size() == 5 && args[0] == "check-card")
+            return checkCard(args[1], args[2], std::stoul(args[3]), std::stod(args[4]));
         if (args.size() == 3 && args[0] == "check-competitive")
             return checkCompetitive(args[1], args[2]);
     } catch (const std::exception& error) {

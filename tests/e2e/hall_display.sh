@@ -39,29 +39,34 @@ done
 [ "$(screen1_pixel 100 20)" = "$(colour_of 題)" ] || fail "the second screen does not show the title"
 [ "$(screen1_pixel 2 300)" = "#000000" ] || fail "the display window is not letterboxed on black"
 
-# Watches both screens until `until` appears on both; the frames must be the same.
+# Watches both screens with one probe until `until` appears on both: each must
+# show one card of the deck whole, every frame in order and for at least half
+# the interval, and both the same frames.
 watch_both() {
-    DISPLAY=$screen0 "$probe" watch "$work/50" $((box_left + 12)) $((box_top + 12)) 20 "$1" >"$work/main.txt" &
-    local main_pid=$!
-    DISPLAY=$screen1 "$probe" watch "$work/50" 100 20 20 "$1" >"$work/display.txt" &
-    local display_pid=$!
+    "$probe" watch "$work/50" 20 "$1" 0:$((box_left + 12)):$((box_top + 12)) 1:100:20 \
+        >"$work/frames.txt" 2>"$work/probe.log" &
+    local probe_pid=$!
     sleep 0.3
     shift
     "$@"
-    wait "$main_pid" || fail "the main window never showed the end of the card"
-    wait "$display_pid" || fail "the display window never showed the end of the card"
-    cut -f1 "$work/main.txt" >"$work/main.names"
-    cut -f1 "$work/display.txt" >"$work/display.names"
+    wait "$probe_pid" ||
+        fail "the windows never both showed the end of the card: $(cat "$work/probe.log") $(tr '\n' ' ' <"$work/frames.txt")"
+    awk '$1 == 0 { print $2 }' "$work/frames.txt" >"$work/main.names"
+    awk '$1 == 1 { print $2 }' "$work/frames.txt" >"$work/display.names"
     cmp -s "$work/main.names" "$work/display.names" ||
-        fail "the windows showed different frames: $(tr '\n' ' ' <"$work/main.names") / $(tr '\n' ' ' <"$work/display.names")"
-    grep -qx 壱 "$work/main.names" || fail "no card was read ($(tr '\n' ' ' <"$work/main.txt"))"
+        fail "the windows showed different frames: $(tr '\n' ' ' <"$work/main.names") / $(tr '\n' ' ' <"$work/display.names") (probe: $(cat "$work/probe.log"))"
+    for point in 0 1; do
+        "$probe" check-card "$work/deck.krt" "$work/frames.txt" "$point" "$speed" >>"$work/probe.log" 2>&1 ||
+            fail "the card was not seen whole on screen $point: $(tr '\n' ' ' <"$work/frames.txt")"
+    done
 }
 
 xdotool windowfocus "$main_window"
 sleep 0.3
 click 616 145 # the speed box
+speed=30
 xdotool key ctrl+a
-xdotool type --delay 30 "30"
+xdotool type --delay 30 "$speed"
 load_deck "$work/deck.krt"
 click 584 396 # 札をきる
 sleep 0.3
@@ -90,7 +95,7 @@ sleep 0.3
 # 始め for three seconds, then the title.
 xdotool windowfocus "$main_window"
 sleep 0.3
-DISPLAY=$screen1 "$probe" watch "$work/50" 100 20 15 題 >"$work/countdown.txt" &
+"$probe" watch "$work/50" 15 題 1:100:20 >"$work/countdown.txt" 2>/dev/null &
 countdown_pid=$!
 sleep 0.3
 xdotool key alt+c
@@ -98,10 +103,10 @@ sleep 0.3
 xdotool key m # 暗記時間
 wait_for_colour "$(colour_of countdown)" 3 12 12 "the countdown in the main window"
 wait "$countdown_pid" || fail "the countdown never ended with the title on the display window"
-names=$(cut -f1 "$work/countdown.txt" | tr '\n' ' ')
+names=$(cut -f2 "$work/countdown.txt" | tr '\n' ' ')
 [ "$names" = "終 countdown call 題 " ] || fail "the display window showed: $names"
-counted=$(awk '$1 == "call" { c = $2 } $1 == "countdown" { s = $2 } END { print c - s }' "$work/countdown.txt")
-called=$(awk '$1 == "題" { t = $2 } $1 == "call" { c = $2 } END { print t - c }' "$work/countdown.txt")
+counted=$(awk '$2 == "call" { c = $3 } $2 == "countdown" { s = $3 } END { printf "%d", c - s }' "$work/countdown.txt")
+called=$(awk '$2 == "題" { t = $3 } $2 == "call" { c = $3 } END { printf "%d", t - c }' "$work/countdown.txt")
 [ "$counted" -ge 3500 ] && [ "$counted" -le 4500 ] || fail "the countdown took $counted ms, not 4 s"
 [ "$called" -ge 2500 ] && [ "$called" -le 3500 ] || fail "始め stayed $called ms, not 3 s"
 wait_for_colour "$(colour_of 題)" 3 12 12 "the title in the main window after the countdown"
