@@ -426,7 +426,7 @@ void Reader::finishCard()
     next();
     // The next turn's first frame comes after the turn gap, not one interval.
     if (turnGap && m_window.timerRunning()) {
-        m_window.setTimerInterval(std::max(1, m_window.competitiveSettings().turnGapMs));
+        m_window.setTimerInterval(holdOf(m_window.competitiveSettings().turnGapMs));
         m_holding = true;
     }
 }

@@ -14,6 +14,7 @@
 #include "core/reader.h"
 #include "core/tests/fake_window.h"
 #include "core/tests/temp_folder.h"
+#include "core/turns.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -199,7 +200,11 @@ private:
         return choices[static_cast<std::size_t>(between(0, static_cast<int>(choices.size()) - 1))];
     }
 
-    int milliseconds() { return pick<int>({0, 1, 5, 20, 3000, 10000, between(0, 10000)}); }
+    // Beyond 0 to 10000 only a hand-edited settings file goes.
+    int milliseconds()
+    {
+        return pick<int>({0, 1, 5, 20, 3000, 10000, between(0, 10000), -1, 10001, 2147483647});
+    }
 
     Event next()
     {
@@ -297,7 +302,7 @@ public:
         FakeWindow::setTimerInterval(milliseconds);
         // A hold is the hold of the frame just shown, or with Auto the turn gap.
         const bool hold = milliseconds == m_reader->lstCard().at(m_reader->frameIndex() - 1).hold ||
-                          milliseconds == std::max(1, settings.turnGapMs);
+                          milliseconds == holdOf(settings.turnGapMs);
         const bool inRange =
             (milliseconds >= minimumSpeed && milliseconds <= maximumSpeed) ||
             (hold && milliseconds >= 1 && milliseconds <= CompetitiveSettings::maxMilliseconds);
