@@ -103,7 +103,9 @@ private:
     void cancelCountdown();
     void setHistory(std::vector<std::string> history, bool hasCurrent);
     static std::string historyEntry(std::string_view card);
-    void playCard(CardFrames card);
+    // Reads a built card or turn: ends the countdown, shows `firstPicture` (if
+    // any) until the first tick and starts the frame timer.
+    void playCard(CardFrames card, std::string_view firstPicture = {});
     void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.
     void switchCommands(std::initializer_list<std::pair<Command, bool>> switches);

@@ -210,3 +210,17 @@ TEST_F(CompetitiveReader, ResetDuringTheLastTurnLeavesNoTurnBehind)
     EXPECT_EQ(window.shownFrame(), "次");
     EXPECT_EQ(window.availability(), "Next Again Reset");
 }
+
+TEST_F(CompetitiveReader, TheLastTurnEndsTheMemorisationCountdown)
+{
+    startGame("\x82\xA0\x81\x41\x82\xA2\r\n"); // あ、い
+    window.playToEnd();
+    reader.memorise();
+    const std::size_t countdownViews = window.countdown.size();
+    const std::size_t mark = window.shown.size();
+    reader.next();
+    EXPECT_FALSE(reader.countdownRunning());
+    window.playToEnd();
+    EXPECT_EQ(shownSince(mark), (Strings{"題", "、", "い", "終"}));
+    EXPECT_EQ(window.countdown.size(), countdownViews);
+}
