@@ -99,7 +99,8 @@ private:
     // Shows "終" unless the last turn already did, and offers a new game.
     void finishDeck(bool showEnd);
     void showCountdown();
-    // A card read, Reset or Load ends the countdown and shows the title again.
+    // Reading a card or turn, and Reset, end the countdown and show the title
+    // again; Load leaves it running.
     void cancelCountdown();
     void setHistory(std::vector<std::string> history, bool hasCurrent);
     static std::string historyEntry(std::string_view card);
