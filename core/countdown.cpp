@@ -13,9 +13,10 @@ std::int64_t secondsShown(std::int64_t leftMs)
     return (leftMs + 999) / 1000;
 }
 
+// 0 to 99. Built digit by digit: GCC 12 at -O3 warns (-Wrestrict) on "0" + to_string.
 std::string twoDigits(std::int64_t value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
 std::string clockText(std::int64_t seconds)

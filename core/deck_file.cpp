@@ -218,31 +218,59 @@ FileBytes readWholeFile(const std::filesystem::path& file)
     return bytes;
 }
 
+// Whether a file that is not valid UTF-8 is mostly valid UTF-8 all the same.
 // Shift_JIS text read as UTF-8 now and then forms a valid multi-byte sequence by
 // chance, but far more often does not; a UTF-8 file with a few damaged bytes is
-// the other way round. Three valid sequences per invalid byte tells them apart.
+// the other way round. Three valid sequences per invalid byte tell them apart.
+// They are counted over the whole of a file of up to 256 KiB (any usual deck)
+// and over stretches spread evenly across a larger one, so that where the
+// damage sits decides nothing, and judging a file of 32 MiB takes no longer
+// than judging one of 256 KiB.
 bool isDamagedUtf8(std::string_view bytes)
 {
+    constexpr std::size_t stretches = 64;
+    constexpr std::size_t stretchBytes = 4096;
     std::size_t valid = 0;
     std::size_t invalid = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-            ++pos;
-            continue;
+    // A character that runs on past `to` counts whole.
+    const auto countFrom = [&](std::size_t pos, std::size_t to) {
+        while (pos < to) {
+            if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+                ++pos;
+                continue;
+            }
+            const std::size_t length = utf8CharLength(bytes, pos);
+            if (length == 0) {
+                ++invalid;
+                ++pos;
+            } else {
+                ++valid;
+                pos += length;
+            }
         }
-        const std::size_t length = utf8CharLength(bytes, pos);
-        if (length == 0) {
-            ++invalid;
-            ++pos;
-            // Plainly Shift_JIS: no need to scan the rest of a large deck.
-            if (invalid >= 64 && valid < invalid)
-                return false;
-        } else {
-            ++valid;
-            pos += length;
+    };
+
+    if (bytes.size() <= stretches * stretchBytes) {
+        countFrom(0, bytes.size());
+    } else {
+        const std::size_t step = (bytes.size() - stretchBytes) / (stretches - 1);
+        for (std::size_t i = 0; i < stretches; ++i) {
+            // A stretch starts at a character: not at the trail bytes of one cut in two.
+            std::size_t from = i * step;
+            for (int trail = 0;
+                 trail < 3 && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80; ++trail)
+                ++from;
+            countFrom(from, i * step + stretchBytes);
+        }
+        // Stretches of little but ASCII hold too few characters to judge by.
+        if (valid + invalid < 64) {
+            valid = 0;
+            invalid = 0;
+            countFrom(0, bytes.size());
         }
     }
-    return invalid > 0 && valid >= 3 * invalid;
+    // Stretches without an invalid byte still come from a file with one.
+    return valid > 0 && valid >= 3 * invalid;
 }
 
 } // namespace

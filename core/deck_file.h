@@ -34,8 +34,9 @@ private:
 // Shift_JIS (code page 932) is the deck format. A file with a UTF-8 byte-order
 // mark, or whose whole content is valid UTF-8 with a non-ASCII byte, is read as
 // UTF-8; one with a UTF-16 byte-order mark as UTF-16. A file whose non-ASCII
-// bytes are mostly valid UTF-8 but not all is a damaged UTF-8 file, refused at
-// its first damaged line rather than read as Shift_JIS garbage. CR LF, CR and
+// bytes, over the whole file, are mostly valid UTF-8 but not all is a damaged
+// UTF-8 file, refused at its first damaged line rather than read as Shift_JIS
+// garbage. CR LF, CR and
 // LF each end a line; a line end at the very end adds no empty card. A file
 // larger than maxDeckFileBytes is refused unread.
 void readDeckLines(const std::filesystem::path& file, TextList& target, std::int16_t& lineCursor);

@@ -119,9 +119,7 @@ void Reader::start()
     auto card = buildCard();
     if (!card)
         return;
-    cancelCountdown();
-    showFixedPicture(frame::start);
-    playCard(std::move(*card));
+    playCard(std::move(*card), frame::start);
     m_window.setAvailable(Command::Load, false);
     setHistory({historyEntry(m_lstShuffle.at(m_cardIndex))}, true);
 }
@@ -215,7 +213,6 @@ void Reader::test()
     if (!card)
         return;
 
-    cancelCountdown();
     m_window.setCountText("1");
     m_testRun = true;
     m_lstShuffle = std::move(*order);
@@ -306,8 +303,13 @@ bool Reader::competitive() const
     return !m_testRun && m_window.isChecked(CheckMark::Competitive);
 }
 
-void Reader::playCard(CardFrames card)
+void Reader::playCard(CardFrames card, std::string_view firstPicture)
 {
+    // Every reading passes here, so the reading takes the picture box from the
+    // countdown whichever command starts it.
+    cancelCountdown();
+    if (!firstPicture.empty())
+        showFixedPicture(firstPicture);
     m_lstCard = std::move(card.frames);
     m_txtCard = std::move(card.morae);
     m_window.prepareFrame(m_lstCard.at(m_frameIndex));
@@ -323,10 +325,8 @@ void Reader::playCard(CardFrames card)
 
 void Reader::showChar()
 {
-    if (auto card = buildCard()) {
-        cancelCountdown();
+    if (auto card = buildCard())
         playCard(std::move(*card));
-    }
 }
 
 void Reader::memorise()
@@ -426,7 +426,7 @@ void Reader::finishCard()
     next();
     // The next turn's first frame comes after the turn gap, not one interval.
     if (turnGap && m_window.timerRunning()) {
-        m_window.setTimerInterval(std::max(1, m_window.competitiveSettings().turnGapMs));
+        m_window.setTimerInterval(holdOf(m_window.competitiveSettings().turnGapMs));
         m_holding = true;
     }
 }

@@ -99,11 +99,14 @@ private:
     // Shows "終" unless the last turn already did, and offers a new game.
     void finishDeck(bool showEnd);
     void showCountdown();
-    // A card read, Reset or Load ends the countdown and shows the title again.
+    // Reading a card or turn, and Reset, end the countdown and show the title
+    // again; Load leaves it running.
     void cancelCountdown();
     void setHistory(std::vector<std::string> history, bool hasCurrent);
     static std::string historyEntry(std::string_view card);
-    void playCard(CardFrames card);
+    // Reads a built card or turn: ends the countdown, shows `firstPicture` (if
+    // any) until the first tick and starts the frame timer.
+    void playCard(CardFrames card, std::string_view firstPicture = {});
     void showLoadFailure(const std::string& detail);
     // Switches commands in the order given.
     void switchCommands(std::initializer_list<std::pair<Command, bool>> switches);

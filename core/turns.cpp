@@ -64,12 +64,6 @@ private:
     int m_used = 0;
 };
 
-// A hold of 0 ms still lasts the shortest interval the timer has.
-int holdOf(int milliseconds)
-{
-    return std::clamp(milliseconds, 1, CompetitiveSettings::maxMilliseconds);
-}
-
 void addCountIn(TurnWriter& writer)
 {
     writer.addInside(frame::blank);
@@ -91,6 +85,11 @@ void addLeadIn(TurnWriter& writer, std::string_view previousLower,
 }
 
 } // namespace
+
+int holdOf(int milliseconds)
+{
+    return std::clamp(milliseconds, 1, CompetitiveSettings::maxMilliseconds);
+}
 
 Verses splitVerses(std::string_view card)
 {

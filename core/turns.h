@@ -22,6 +22,8 @@ inline constexpr std::string_view openingPoem =
 
 struct CompetitiveSettings
 {
+    // The longest 余韻, 間 or turn gap: the dialog takes no more, and the reader
+    // waits no longer whatever a settings file holds.
     static constexpr int maxMilliseconds = 10000;
 
     int lingerMs = 3000;  // 余韻: the last sound of a lower verse
@@ -33,6 +35,11 @@ struct CompetitiveSettings
 
     friend bool operator==(const CompetitiveSettings&, const CompetitiveSettings&) = default;
 };
+
+// A hold, or Auto's gap between turns, as the timer waits it: at least the
+// shortest interval the timer has, at most CompetitiveSettings::maxMilliseconds
+// whatever the settings hold.
+int holdOf(int milliseconds);
 
 // A card's verses: the text before its first "、" and the text after it. A card
 // without one is all upper verse.

@@ -135,7 +135,8 @@ void CompetitiveDialog::accept()
     } fields[] = {
         {m_linger, "余韻", &CompetitiveSettings::lingerMs, 10000, 1, "ミリ秒"},
         {m_pause, "間", &CompetitiveSettings::pauseMs, 10000, 1, "ミリ秒"},
-        {m_turnGap, "自動で次の札までの時間", &CompetitiveSettings::turnGapMs, 10000, 1, "ミリ秒"},
+        {m_turnGap, "自動で次の札までの時間", &CompetitiveSettings::turnGapMs,
+         CompetitiveSettings::maxMilliseconds, 1, "ミリ秒"},
         {m_memorise, "暗記時間", &CompetitiveSettings::memoriseSeconds, 30, 60, "分"},
     };
     CompetitiveSettings typed = m_settings;

@@ -4,8 +4,10 @@
 #include "core/tests/fake_window.h"
 #include "core/tests/temp_folder.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace yomiban;
@@ -165,17 +167,23 @@ TEST_F(CompetitiveReader, ADeckOfOneCardReadsItsUpperThenItsLowerVerse)
 
 TEST_F(CompetitiveReader, AutoWaitsTheTurnGapBetweenTurns)
 {
-    window.settings.turnGapMs = 2500;
     reader.toggleAuto();
-    startGame();
-    window.playToEnd();
-    EXPECT_EQ(window.shownFrame(), "終");
-    std::vector<std::int64_t> gaps;
-    for (std::size_t i = 1; i < window.shown.size(); ++i) {
-        if (window.shown[i - 1].frame == "次")
-            gaps.push_back(window.shown[i].at - window.shown[i - 1].at);
+    // A settings file may hold any number: the gap never outlasts the longest hold.
+    for (const auto& [setting, gap] :
+         {std::pair{2500, 2500}, std::pair{2147483647, CompetitiveSettings::maxMilliseconds}}) {
+        window.settings.turnGapMs = setting;
+        const std::size_t mark = window.shown.size();
+        startGame();
+        window.playToEnd();
+        EXPECT_EQ(window.shownFrame(), "終");
+        std::vector<std::int64_t> gaps;
+        for (std::size_t i = mark + 1; i < window.shown.size(); ++i) {
+            if (window.shown[i - 1].frame == "次")
+                gaps.push_back(window.shown[i].at - window.shown[i - 1].at);
+        }
+        // Before the second and the last turn.
+        EXPECT_EQ(gaps, (std::vector<std::int64_t>{gap, gap})) << "turn gap " << setting;
     }
-    EXPECT_EQ(gaps, (std::vector<std::int64_t>{2500, 2500})); // before the second and last turn
     EXPECT_EQ(window.unpreparedFrames, 0);
 }
 
@@ -201,4 +209,18 @@ TEST_F(CompetitiveReader, ResetDuringTheLastTurnLeavesNoTurnBehind)
     window.playToEnd();
     EXPECT_EQ(window.shownFrame(), "次");
     EXPECT_EQ(window.availability(), "Next Again Reset");
+}
+
+TEST_F(CompetitiveReader, TheLastTurnEndsTheMemorisationCountdown)
+{
+    startGame("\x82\xA0\x81\x41\x82\xA2\r\n"); // あ、い
+    window.playToEnd();
+    reader.memorise();
+    const std::size_t countdownViews = window.countdown.size();
+    const std::size_t mark = window.shown.size();
+    reader.next();
+    EXPECT_FALSE(reader.countdownRunning());
+    window.playToEnd();
+    EXPECT_EQ(shownSince(mark), (Strings{"題", "、", "い", "終"}));
+    EXPECT_EQ(window.countdown.size(), countdownViews);
 }

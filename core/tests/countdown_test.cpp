@@ -155,6 +155,9 @@ TEST_F(MemorisationAndHistory, ResetRunningItAgainOrACardEndTheCountdown)
     reader.load();
     reader.shuffle();
     reader.memorise();
+    reader.load(); // the players change the deck: the countdown goes on
+    EXPECT_TRUE(reader.countdownRunning());
+    reader.shuffle();
     reader.start(); // the reading begins: the countdown gives way
     EXPECT_FALSE(reader.countdownRunning());
     EXPECT_EQ(window.shownFrame(), "始");

@@ -21,6 +21,20 @@ struct DeckCase
     friend void PrintTo(const DeckCase& c, std::ostream* out) { *out << c.name; }
 };
 
+std::string repeatText(const std::string& text, int count)
+{
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// Twelve kana, あいうえおかきくけこさし, in Shift_JIS and in UTF-8.
+const std::string kanaShiftJis = "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD"
+                                 "\x82\xAF\x82\xB1\x82\xB3\x82\xB5";
+const std::string kanaUtf8 = "あいうえおかきくけこさし";
+const std::string crLf = "\r\n";
+
 // あ 82A0, い 82A2, う 82A4, か 82A9, ゃ 82E1 in Shift_JIS.
 const std::vector<DeckCase> deckCases = {
     {"empty file adds nothing", "", {}},
@@ -34,6 +48,8 @@ const std::vector<DeckCase> deckCases = {
     {"ASCII only", "abc", {"abc"}},
     {"Shift_JIS", "\x82\xA0\x82\xA2\x82\xA4\r\n\x82\xA9\x82\xE1", {"あいう", "かゃ"}},
     {"Shift_JIS backslash byte stays ASCII", "\x5C\r\n", {"\\"}},
+    {"Shift_JIS beyond the size read whole", repeatText(kanaShiftJis + crLf, 20000),
+     std::vector<std::string>(20000, kanaUtf8)},
     {"Shift_JIS half-width katakana triple in UTF-8",
      "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1",
      {"ｱｱｱｱｱｱｱｱ"}},
@@ -100,16 +116,40 @@ TEST_P(BadDeck, NamesTheLineAndKeepsTheLinesBeforeIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, BadDeck,
-    testing::Values(BadDeckCase{"ShiftJisBadTrailByte", "a\r\n\x82\x20x\r\nc", 2, {"a"}},
-                    BadDeckCase{"ShiftJisCutLeadByteAtEnd", "a\nb\n\x82", 3, {"a", "b"}},
-                    BadDeckCase{"Utf8BomThenBadByte",
-                                "\xEF\xBB\xBF"
-                                "a\nb\n\xC3(",
-                                3,
-                                {"a", "b"}},
-                    BadDeckCase{
-                        "Utf16LoneSurrogate", "\xFF\xFE\x61\x00\x0A\x00\x00\xDC"s, 2, {"a"}},
-                    BadDeckCase{"Utf16OddLength", "\xFF\xFE\x61\x00\x62"s, 1, {}}),
+    testing::Values(
+        BadDeckCase{"ShiftJisBadTrailByte", "a\r\n\x82\x20x\r\nc", 2, {"a"}},
+        BadDeckCase{"ShiftJisCutLeadByteAtEnd", "a\nb\n\x82", 3, {"a", "b"}},
+        BadDeckCase{"Utf8BomThenBadByte",
+                    "\xEF\xBB\xBF"
+                    "a\nb\n\xC3(",
+                    3,
+                    {"a", "b"}},
+        BadDeckCase{"Utf16LoneSurrogate", "\xFF\xFE\x61\x00\x0A\x00\x00\xDC"s, 2, {"a"}},
+        BadDeckCase{"Utf16OddLength", "\xFF\xFE\x61\x00\x62"s, 1, {}},
+        // A damaged stretch at the start hides none of the UTF-8 after it,
+        // and where the damage sits decides nothing but the line named.
+        BadDeckCase{"Utf8AfterADamagedStretch",
+                    std::string(64, '\xE9') + "\n" + repeatText("あ", 300),
+                    1,
+                    {}},
+        BadDeckCase{"ShiftJisLinesThenUtf8Lines",
+                    repeatText(kanaShiftJis + crLf, 3) + repeatText(kanaUtf8 + crLf, 60),
+                    1,
+                    {}},
+        BadDeckCase{"Utf8LinesThenShiftJisLines",
+                    repeatText(kanaUtf8 + crLf, 60) + repeatText(kanaShiftJis + crLf, 3), 61,
+                    std::vector<std::string>(60, kanaUtf8)},
+        // The same in files larger than the 256 KiB judged whole, the damaged
+        // stretch itself larger than that.
+        BadDeckCase{"LargeShiftJisStretchThenUtf8",
+                    repeatText(kanaShiftJis + crLf, 11000) +
+                        repeatText(repeatText(kanaUtf8, 10) + crLf, 8000),
+                    1,
+                    {}},
+        BadDeckCase{"LargeUtf8ThenShiftJisStretch",
+                    repeatText(repeatText(kanaUtf8, 10) + crLf, 8000) +
+                        repeatText(kanaShiftJis + crLf, 11000),
+                    8001, std::vector<std::string>(8000, repeatText(kanaUtf8, 10))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/reader.h"
 #include "core/tests/fake_window.h"
 #include "core/tests/temp_folder.h"
+#include "core/turns.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -104,6 +105,7 @@ enum class Kind
     CountText,
     Mode,
     Settings,
+    Memorise,
     Tick,
 };
 
@@ -165,7 +167,11 @@ std::string describe(const Event& event)
     case Kind::Settings:
         out << "settings 余韻 " << event.settings.lingerMs << ", 間 " << event.settings.pauseMs
             << ", turn gap " << event.settings.turnGapMs << ", 序歌 "
-            << (event.settings.openingPoem ? "on" : "off");
+            << (event.settings.openingPoem ? "on" : "off") << ", 暗記時間 "
+            << event.settings.memoriseSeconds << " s";
+        break;
+    case Kind::Memorise:
+        out << "暗記時間";
         break;
     case Kind::Tick:
         out << "+" << event.number << " ms";
@@ -199,7 +205,11 @@ private:
         return choices[static_cast<std::size_t>(between(0, static_cast<int>(choices.size()) - 1))];
     }
 
-    int milliseconds() { return pick<int>({0, 1, 5, 20, 3000, 10000, between(0, 10000)}); }
+    // Beyond 0 to 10000 only a hand-edited settings file goes.
+    int milliseconds()
+    {
+        return pick<int>({0, 1, 5, 20, 3000, 10000, between(0, 10000), -1, 10001, 2147483647});
+    }
 
     Event next()
     {
@@ -208,7 +218,7 @@ private:
             {Kind::Tick, 30},     {Kind::Next, 12},    {Kind::Start, 6},  {Kind::Shuffle, 6},
             {Kind::Load, 6},      {Kind::Again, 4},    {Kind::Pause, 4},  {Kind::Test, 3},
             {Kind::Reset, 3},     {Kind::Auto, 3},     {Kind::Slider, 4}, {Kind::SpeedText, 5},
-            {Kind::CountText, 3}, {Kind::Settings, 3}, {Kind::Mode, 4},
+            {Kind::CountText, 3}, {Kind::Settings, 3}, {Kind::Mode, 4},   {Kind::Memorise, 3},
         };
         int total = 0;
         for (const auto& [kind, weight] : weights)
@@ -242,7 +252,8 @@ private:
                                             "99999999999999999999", " 3", "2.0"});
             break;
         case Kind::Settings:
-            event.settings = {milliseconds(), milliseconds(), milliseconds(), between(0, 1) == 1};
+            event.settings = {milliseconds(), milliseconds(), milliseconds(), between(0, 1) == 1,
+                              pick<int>({1, 3, 125, 900})};
             break;
         case Kind::Tick:
             event.number = pick<int>({0, between(1, 30), between(1, 30), between(1, 600),
@@ -271,9 +282,10 @@ public:
         const bool fixed =
             frame.name == frame::title || frame.name == frame::start || frame.name == frame::end;
         const bool ofTheCard = frame == m_reader->lstCard().at(m_reader->frameIndex());
-        if (ofTheCard)
+        if (ofTheCard) {
             m_cardShown = m_reader->cardIndex();
-        else if (!(fixed && frame == makeFrame(programFolder(), frame.name)))
+            cardFrameShown = true;
+        } else if (!(fixed && frame == makeFrame(programFolder(), frame.name)))
             broken("showed " + frame.name + ", neither a frame of the card nor a fixed picture");
     }
 
@@ -297,7 +309,7 @@ public:
         FakeWindow::setTimerInterval(milliseconds);
         // A hold is the hold of the frame just shown, or with Auto the turn gap.
         const bool hold = milliseconds == m_reader->lstCard().at(m_reader->frameIndex() - 1).hold ||
-                          milliseconds == std::max(1, settings.turnGapMs);
+                          milliseconds == holdOf(settings.turnGapMs);
         const bool inRange =
             (milliseconds >= minimumSpeed && milliseconds <= maximumSpeed) ||
             (hold && milliseconds >= 1 && milliseconds <= CompetitiveSettings::maxMilliseconds);
@@ -314,6 +326,8 @@ public:
     std::optional<std::string> problem;
     // Whether the reader wrote the count last, rather than the user.
     bool countByReader = true;
+    // Whether the event showed a frame of a card or turn.
+    bool cardFrameShown = false;
 
 private:
     // Each frame of a card or turn that starts is a fixed frame or a mora of
@@ -366,6 +380,7 @@ public:
     bool play(const Event& event)
     {
         const auto allowed = [&](Command command) { return m_window.isAvailable(command); };
+        m_window.cardFrameShown = false;
         switch (event.kind) {
         case Kind::Load:
             if (!allowed(Command::Load))
@@ -430,6 +445,12 @@ public:
             break;
         case Kind::Settings:
             m_window.settings = event.settings;
+            break;
+        case Kind::Memorise:
+            // The window offers 暗記時間 while no card is read.
+            if (allowed(Command::Pause))
+                return false;
+            m_reader.memorise();
             break;
         case Kind::Tick:
             m_window.advance(event.number);
@@ -514,6 +535,8 @@ private:
         rule(m_reader.frameIndex() >= 0 && m_reader.frameIndex() <= m_reader.lstCard().size(),
              "the frame index is outside the card");
         rule(m_window.unpreparedFrames == 0, "a tick showed a frame other than the one prepared");
+        rule(!m_window.cardFrameShown || !m_reader.countdownRunning(),
+             "the countdown runs after a frame of a card or turn was shown");
 
         const auto count = parseWholeNumber(m_window.count);
         rule(!m_window.countByReader || (count && *count >= 0), "the count is no number");
