@@ -1,6 +1,6 @@
 #include "app/command_line.h"
-#include "ui/main_window.h"
-#include "ui/translations.h"
+#include "ui/window/main_window.h"
+#include "ui/system/translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -67,7 +67,7 @@ int main(int argc, char* argv[])
     if (const auto& deck = commandLine.deck()) {
         // Loaded from the running event loop, as the menu's Load is, so that a
         // message about a bad deck comes over the shown window.
-        QTimer::singleShot(0, &window, [&window, file = *deck] { window.reader().loadFile(file); });
+        QTimer::singleShot(0, &window, [&window, file = *deck] { window.reader().loadDeck(file); });
     }
     return QApplication::exec();
 }

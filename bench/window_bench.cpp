@@ -5,10 +5,10 @@
 
 #include "bench/bench_table.h"
 #include "bench/solid_pictures.h"
-#include "ui/dialogs.h"
-#include "ui/frame_timer.h"
-#include "ui/main_window.h"
-#include "ui/picture_box.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/timing/frame_timer.h"
+#include "ui/window/main_window.h"
+#include "ui/frames/picture_box.h"
 
 #include <QAction>
 #include <QApplication>

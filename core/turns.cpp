@@ -1,6 +1,7 @@
 #include "core/turns.h"
 
 #include "core/frames.h"
+#include "core/speed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,7 @@ std::optional<int> speedForUpperVerse(double upperMorae, int milliseconds)
     if (upperMorae <= 0)
         return std::nullopt;
     const double speed = std::round(milliseconds / (2 * upperMorae));
-    return static_cast<int>(std::clamp(speed, 1.0, 3000.0));
+    return static_cast<int>(std::clamp<double>(speed, minimumSpeed, maximumSpeed));
 }
 
 } // namespace yomiban

@@ -3,7 +3,7 @@
 //
 // Usage: yomiban_make_icons OUTPUT_FOLDER SIDE...
 
-#include "ui/program_icon.h"
+#include "ui/system/program_icon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The reader in the competitive reading, against the fake window's clock.
 
 #include "core/reader.h"
-#include "core/tests/fake_window.h"
+#include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 
 #include <cstdint>
@@ -27,17 +27,17 @@ protected:
         folder.write("50/TEST.krt", "\x82\xC4\x81\x41\x82\xB7\r\n"); // て、す
         window.attach(reader);
         reader.startUp();
-        window.setChecked(CheckMark::Competitive, true);
+        window.setCompetitive(true);
         window.settings.openingPoem = false;
-        window.speed = "10";
+        window.setSettings(window.settings);
+        window.typeSpeed("10");
     }
 
     void startGame(const std::string& deck = twoCards)
     {
-        window.nextDeckFile = folder.write("deck.krt", deck);
-        reader.load();
-        reader.shuffle();
-        reader.start();
+        reader.loadDeck(folder.write("deck.krt", deck));
+        reader.run(Command::Shuffle);
+        reader.run(Command::Start);
     }
 
     // The frames shown since the index `from`, as names.
@@ -50,11 +50,11 @@ protected:
     }
 
     // The first card read, by its upper verse.
-    std::string firstUpper() const { return reader.lstShuffle().at(0).substr(0, 6); }
+    std::string firstUpper() const { return reader.readingOrder().at(0).substr(0, 6); }
 
     TempFolder folder;
-    FakeWindow window{folder.path()};
-    Reader reader{window};
+    FakeView window;
+    Reader reader{window, folder.path()};
 };
 
 } // namespace
@@ -62,7 +62,7 @@ protected:
 TEST_F(CompetitiveReader, AGameReadsLowerVerseThenUpperVerseTurnByTurn)
 {
     startGame();
-    const bool aiFirst = reader.lstShuffle().at(0).starts_with("あ");
+    const bool aiFirst = reader.readingOrder().at(0).starts_with("あ");
     const Strings first = aiFirst ? Strings{"あ", "い"} : Strings{"か", "き"};
     const Strings second = aiFirst ? Strings{"か", "き"} : Strings{"あ", "い"};
     const std::string lowerOfFirst = aiFirst ? "う" : "く";
@@ -76,7 +76,7 @@ TEST_F(CompetitiveReader, AGameReadsLowerVerseThenUpperVerseTurnByTurn)
     EXPECT_EQ(window.count, "2");
 
     mark = window.shown.size();
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_EQ(window.count, "1");
     window.playToEnd();
     EXPECT_EQ(shownSince(mark),
@@ -84,14 +84,14 @@ TEST_F(CompetitiveReader, AGameReadsLowerVerseThenUpperVerseTurnByTurn)
 
     // Again reads the same turn from its beginning.
     mark = window.shown.size();
-    reader.again();
+    reader.run(Command::Again);
     window.playToEnd();
     EXPECT_EQ(shownSince(mark)[1], lowerOfFirst);
     EXPECT_EQ(window.count, "1");
 
     // The last turn: the last lower verse, its 余韻, then "終" and a new game.
     mark = window.shown.size();
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_EQ(window.count, "0");
     EXPECT_EQ(window.availability(), "Reset Pause");
     window.playToEnd();
@@ -103,19 +103,22 @@ TEST_F(CompetitiveReader, AGameReadsLowerVerseThenUpperVerseTurnByTurn)
 TEST_F(CompetitiveReader, HoldsLastTheirTimeAndPauseOrASliderChangeKeepsThem)
 {
     window.settings.lingerMs = 3000;
+    window.setSettings(window.settings);
     window.settings.pauseMs = 1000;
+    window.setSettings(window.settings);
     startGame();
     window.playToEnd();
-    reader.next();
+    reader.run(Command::Next);
     // The lower verse is one mora: a blank, then the mora held for the 余韻.
     window.advance(40);
-    EXPECT_EQ(window.shown.back().frame, reader.lstShuffle().at(0).starts_with("あ") ? "う" : "く");
+    EXPECT_EQ(window.shown.back().frame,
+              reader.readingOrder().at(0).starts_with("あ") ? "う" : "く");
     EXPECT_EQ(window.interval, 3000);
     window.advance(1000);
-    reader.pause();
+    reader.run(Command::Pause);
     window.advance(10000);
-    reader.pause();
-    window.setSliderValue(20); // the new speed applies after the hold
+    reader.run(Command::Pause);
+    window.moveSlider(20); // the new speed applies after the hold
     const std::int64_t resumed = window.now;
     const std::size_t before = window.shown.size();
     window.advance(2999);
@@ -133,6 +136,7 @@ TEST_F(CompetitiveReader, HoldsLastTheirTimeAndPauseOrASliderChangeKeepsThem)
 TEST_F(CompetitiveReader, TheOpeningPoemOpensTheFirstTurnAndAgainRereadsIt)
 {
     window.settings.openingPoem = true;
+    window.setSettings(window.settings);
     startGame();
     window.playToEnd();
     const Strings firstTurn = shownSince(2); // after the title and "始"
@@ -141,7 +145,7 @@ TEST_F(CompetitiveReader, TheOpeningPoemOpensTheFirstTurnAndAgainRereadsIt)
     EXPECT_EQ(std::count(firstTurn.begin(), firstTurn.end(), "ふ"), 2); // the lower verse twice
 
     const std::size_t mark = window.shown.size();
-    reader.again();
+    reader.run(Command::Again);
     window.playToEnd();
     EXPECT_EQ(shownSince(mark), firstTurn);
 }
@@ -151,15 +155,15 @@ TEST_F(CompetitiveReader, ADeckOfOneCardReadsItsUpperThenItsLowerVerse)
     startGame("\x82\xA0\x81\x41\x82\xA2\r\n"); // あ、い
     window.playToEnd();
     const std::size_t mark = window.shown.size();
-    reader.next();
+    reader.run(Command::Next);
     window.playToEnd();
     EXPECT_EQ(shownSince(mark), (Strings{"、", "い", "終"}));
 
     // A card without a lower verse ends at once, as in the classic reading.
-    reader.reset();
+    reader.run(Command::Reset);
     startGame("\x82\xA0\r\n");
     window.playToEnd();
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_FALSE(window.running);
     EXPECT_EQ(window.availability(), "Shuffle Test Load Reset");
@@ -172,6 +176,7 @@ TEST_F(CompetitiveReader, AutoWaitsTheTurnGapBetweenTurns)
     for (const auto& [setting, gap] :
          {std::pair{2500, 2500}, std::pair{2147483647, CompetitiveSettings::maxMilliseconds}}) {
         window.settings.turnGapMs = setting;
+        window.setSettings(window.settings);
         const std::size_t mark = window.shown.size();
         startGame();
         window.playToEnd();
@@ -189,10 +194,10 @@ TEST_F(CompetitiveReader, AutoWaitsTheTurnGapBetweenTurns)
 
 TEST_F(CompetitiveReader, TestStillReadsTheTestCardWhole)
 {
-    reader.test();
+    reader.run(Command::Test);
     window.playToEnd();
     EXPECT_EQ(shownSince(1), (Strings{"、", "壱", "弐", "、", "て", "、", "、", "す", "、", "次"}));
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_EQ(window.shownFrame(), "終");
 }
 
@@ -200,12 +205,12 @@ TEST_F(CompetitiveReader, ResetDuringTheLastTurnLeavesNoTurnBehind)
 {
     startGame("\x82\xA0\x81\x41\x82\xA2\r\n");
     window.playToEnd();
-    reader.next();
+    reader.run(Command::Next);
     window.advance(15);
-    reader.reset();
+    reader.run(Command::Reset);
     EXPECT_FALSE(window.running);
-    reader.shuffle();
-    reader.start();
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
     window.playToEnd();
     EXPECT_EQ(window.shownFrame(), "次");
     EXPECT_EQ(window.availability(), "Next Again Reset");
@@ -215,10 +220,10 @@ TEST_F(CompetitiveReader, TheLastTurnEndsTheMemorisationCountdown)
 {
     startGame("\x82\xA0\x81\x41\x82\xA2\r\n"); // あ、い
     window.playToEnd();
-    reader.memorise();
+    reader.memorise(window.now);
     const std::size_t countdownViews = window.countdown.size();
     const std::size_t mark = window.shown.size();
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_FALSE(reader.countdownRunning());
     window.playToEnd();
     EXPECT_EQ(shownSince(mark), (Strings{"題", "、", "い", "終"}));

@@ -1,6 +1,6 @@
 #include "core/countdown.h"
 #include "core/reader.h"
-#include "core/tests/fake_window.h"
+#include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ protected:
     }
 
     TempFolder folder;
-    FakeWindow window{folder.path()};
-    Reader reader{window};
+    FakeView window;
+    Reader reader{window, folder.path()};
 };
 
 } // namespace
@@ -114,8 +114,9 @@ protected:
 TEST_F(MemorisationAndHistory, TheCountdownRunsOnTheClockAndEndsWithTheTitle)
 {
     window.settings.memoriseSeconds = 15 * 60;
+    window.setSettings(window.settings);
     window.now = 123;
-    reader.memorise();
+    reader.memorise(window.now);
     window.advance(15 * 60 * 1000 + 3000);
     // Each second but the five of the call "あと2分", and the two calls.
     ASSERT_EQ(window.countdown.size(), 900u - 5u + 2u);
@@ -139,26 +140,27 @@ TEST_F(MemorisationAndHistory, TheCountdownRunsOnTheClockAndEndsWithTheTitle)
 TEST_F(MemorisationAndHistory, ResetRunningItAgainOrACardEndTheCountdown)
 {
     window.settings.memoriseSeconds = 60;
-    reader.memorise();
+    window.setSettings(window.settings);
+    reader.memorise(window.now);
     window.advance(10'000);
     EXPECT_EQ(countdownTexts().back(), "00:50");
-    reader.memorise(); // again: from the start
+    reader.memorise(window.now); // again: from the start
     EXPECT_EQ(countdownTexts().back(), "01:00");
-    reader.reset();
+    reader.run(Command::Reset);
     EXPECT_FALSE(reader.countdownRunning());
     EXPECT_EQ(window.shownFrame(), "題");
     const std::size_t shownBefore = window.countdown.size();
     window.advance(120'000);
     EXPECT_EQ(window.countdown.size(), shownBefore);
 
-    window.nextDeckFile = folder.write("deck.krt", "\x82\xA0\r\n");
-    reader.load();
-    reader.shuffle();
-    reader.memorise();
-    reader.load(); // the players change the deck: the countdown goes on
+    reader.loadDeck(folder.write("deck.krt", "\x82\xA0\r\n"));
+    reader.run(Command::Shuffle);
+    reader.memorise(window.now);
+    reader.loadDeck(folder.path() /
+                    "deck.krt"); // the players change the deck: the countdown goes on
     EXPECT_TRUE(reader.countdownRunning());
-    reader.shuffle();
-    reader.start(); // the reading begins: the countdown gives way
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start); // the reading begins: the countdown gives way
     EXPECT_FALSE(reader.countdownRunning());
     EXPECT_EQ(window.shownFrame(), "始");
     window.playToEnd();
@@ -167,41 +169,49 @@ TEST_F(MemorisationAndHistory, ResetRunningItAgainOrACardEndTheCountdown)
 
 TEST_F(MemorisationAndHistory, TheHistoryFollowsTheReadingOrder)
 {
-    window.nextDeckFile = folder.write("deck.krt", "\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n");
-    reader.load();
-    reader.shuffle();
-    reader.start();
+    reader.loadDeck(folder.write("deck.krt", "\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n"));
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
     window.playToEnd();
-    reader.again();
+    reader.run(Command::Again);
     window.playToEnd();
-    reader.next();
+    reader.run(Command::Next);
     window.playToEnd();
-    reader.again(); // Again adds nothing
+    reader.run(Command::Again); // Again adds nothing
     window.playToEnd();
-    EXPECT_EQ(reader.history(),
-              (std::vector<std::string>{reader.lstShuffle().at(0), reader.lstShuffle().at(1)}));
-    EXPECT_TRUE(reader.historyHasCurrent());
-    reader.next();
+    EXPECT_EQ(reader.history().cards(),
+              (std::vector<std::string>{reader.readingOrder().at(0), reader.readingOrder().at(1)}));
+    EXPECT_TRUE(reader.history().hasCurrent());
+    reader.run(Command::Next);
     window.playToEnd();
-    reader.next(); // the deck is finished: nothing is being read
-    EXPECT_EQ(reader.history(), reader.lstShuffle().entries());
-    EXPECT_FALSE(reader.historyHasCurrent());
+    reader.run(Command::Next); // the deck is finished: nothing is being read
+    EXPECT_EQ(reader.history().cards(), reader.readingOrder().entries());
+    EXPECT_FALSE(reader.history().hasCurrent());
 
-    reader.test(); // a test run is no game
+    reader.run(Command::Test); // a test run is no game
     window.playToEnd();
-    reader.next();
-    EXPECT_EQ(reader.history().size(), 3u);
+    reader.run(Command::Next);
+    EXPECT_EQ(reader.history().cards().size(), 3u);
 
-    // A new game starts a new list; Reset and Load empty it.
-    reader.shuffle();
-    reader.start();
-    EXPECT_EQ(reader.history().size(), 1u);
-    reader.reset();
-    EXPECT_TRUE(reader.history().empty());
-    reader.shuffle();
-    reader.start();
-    window.playToEnd();
-    reader.load();
-    EXPECT_TRUE(reader.history().empty());
+    // Reset and Load empty it; a new game starts a new list.
+    reader.run(Command::Reset);
+    EXPECT_TRUE(reader.history().cards().empty());
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    for (int card = 0; card < 3; ++card) {
+        window.playToEnd();
+        reader.run(Command::Next);
+    }
+    EXPECT_EQ(reader.history().cards().size(), 3u);
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    EXPECT_EQ(reader.history().cards().size(), 1u);
+    for (int card = 0; card < 3; ++card) {
+        window.playToEnd();
+        reader.run(Command::Next);
+    }
+    EXPECT_FALSE(reader.history().cards().empty());
+    reader.loadDeck(folder.path() / "deck.krt");
+    EXPECT_TRUE(reader.history().cards().empty());
     EXPECT_GT(window.historyChanges, 0);
 }

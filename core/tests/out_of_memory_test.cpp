@@ -3,7 +3,7 @@
 // lose nothing, never abort.
 
 #include "core/reader.h"
-#include "core/tests/fake_window.h"
+#include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 
 #include <atomic>
@@ -79,15 +79,11 @@ protected:
         reader.startUp();
     }
 
-    void loadDeck(const std::string& bytes)
-    {
-        window.nextDeckFile = folder.write("deck.krt", bytes);
-        reader.load();
-    }
+    void loadDeck(const std::string& bytes) { reader.loadDeck(folder.write("deck.krt", bytes)); }
 
     TempFolder folder;
-    FakeWindow window{folder.path()};
-    Reader reader{window};
+    FakeView window;
+    Reader reader{window, folder.path()};
 };
 
 } // namespace
@@ -102,7 +98,7 @@ TEST_F(OutOfMemory, LoadOfADeckTooLargeForTheMemoryKeepsTheDeckBefore)
     }
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find("メモリが足りません"), std::string::npos);
-    EXPECT_EQ(reader.lstKrt().entries(), std::vector<std::string>{"あ"});
+    EXPECT_EQ(reader.deck().entries(), std::vector<std::string>{"あ"});
     EXPECT_EQ(window.count, "1");
 }
 
@@ -110,14 +106,14 @@ TEST_F(OutOfMemory, StartOfTheLongestCardCostsNoMoreThanItsShownMorae)
 {
     // 12 million morae on one line; only the first 16381 are shown.
     loadDeck(std::string(12 * MiB, 'a'));
-    reader.shuffle();
+    reader.run(Command::Shuffle);
     MemoryLimit limit(16 * MiB);
-    reader.start();
+    reader.run(Command::Start);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(window.running);
-    EXPECT_EQ(reader.lstCard().size(), TextList::maxSize);
+    EXPECT_EQ(reader.cardFrames().size(), TextList::maxSize);
     // Nor does the list of cards read keep a copy of it.
-    EXPECT_EQ(reader.history().front(), std::string(240, 'a') + "…");
+    EXPECT_EQ(reader.history().cards().front(), std::string(240, 'a') + "…");
 }
 
 TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
@@ -126,26 +122,26 @@ TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
     for (int i = 0; i < 20000; ++i)
         card += "\x82\xA0";
     loadDeck(card + "\r\n");
-    reader.shuffle();
+    reader.run(Command::Shuffle);
     const std::string before = window.availability();
     {
         // The frame list of a long card needs about 1 MiB.
         MemoryLimit limit(MiB / 4);
-        reader.start();
+        reader.run(Command::Start);
     }
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find("メモリが足りません"), std::string::npos);
     EXPECT_FALSE(window.running);
     EXPECT_EQ(window.availability(), before);
-    EXPECT_EQ(reader.lstShuffle().size(), 1);
+    EXPECT_EQ(reader.readingOrder().size(), 1);
     EXPECT_EQ(window.shownFrame(), "題");
 
     // Test after a Reset, whose reading order the long card fills.
-    reader.reset();
+    reader.run(Command::Reset);
     window.messages.clear();
     {
         MemoryLimit limit(4096);
-        reader.test();
+        reader.run(Command::Test);
     }
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_FALSE(reader.testRun());
@@ -153,7 +149,7 @@ TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
     EXPECT_FALSE(window.running);
 
     // With memory back, both work.
-    reader.test();
+    reader.run(Command::Test);
     window.playToEnd();
     EXPECT_EQ(window.shownFrame(), "次");
 }

@@ -12,7 +12,7 @@
 #include "core/frames.h"
 #include "core/number_text.h"
 #include "core/reader.h"
-#include "core/tests/fake_window.h"
+#include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 #include "core/turns.h"
 
@@ -269,47 +269,46 @@ private:
 };
 
 // A fake window that also watches what the reader does through it.
-class RuleWindow : public FakeWindow
+class RuleWindow : public FakeView
 {
 public:
-    using FakeWindow::FakeWindow;
-
     void watch(const Reader& reader) { m_reader = &reader; }
 
-    void showPicture(const Frame& frame) override
+    void showFrame(const Frame& frame) override
     {
-        FakeWindow::showPicture(frame);
+        FakeView::showFrame(frame);
         const bool fixed =
             frame.name == frame::title || frame.name == frame::start || frame.name == frame::end;
-        const bool ofTheCard = frame == m_reader->lstCard().at(m_reader->frameIndex());
+        const bool ofTheCard = frame == m_reader->cardFrames().at(m_reader->frameIndex());
         if (ofTheCard) {
             m_cardShown = m_reader->cardIndex();
             cardFrameShown = true;
-        } else if (!(fixed && frame == makeFrame(programFolder(), frame.name)))
+        } else if (!(fixed && frame == makeFrame(deckFolder().path(), frame.name)))
             broken("showed " + frame.name + ", neither a frame of the card nor a fixed picture");
     }
 
-    void setCountText(const std::string& text) override
+    void showCount(const std::string& text) override
     {
-        FakeWindow::setCountText(text);
+        FakeView::showCount(text);
         countByReader = true;
     }
 
     void startTimer() override
     {
-        FakeWindow::startTimer();
-        if (m_reader->lstCard().empty())
+        FakeView::startTimer();
+        if (m_reader->cardFrames().empty())
             broken("the timer started with no card being read");
-        else if (m_reader->lstCard().entries() != m_checkedCard)
+        else if (m_reader->cardFrames().entries() != m_checkedCard)
             checkCardFrames();
     }
 
     void setTimerInterval(int milliseconds) override
     {
-        FakeWindow::setTimerInterval(milliseconds);
+        FakeView::setTimerInterval(milliseconds);
         // A hold is the hold of the frame just shown, or with Auto the turn gap.
-        const bool hold = milliseconds == m_reader->lstCard().at(m_reader->frameIndex() - 1).hold ||
-                          milliseconds == holdOf(settings.turnGapMs);
+        const bool hold =
+            milliseconds == m_reader->cardFrames().at(m_reader->frameIndex() - 1).hold ||
+            milliseconds == holdOf(settings.turnGapMs);
         const bool inRange =
             (milliseconds >= minimumSpeed && milliseconds <= maximumSpeed) ||
             (hold && milliseconds >= 1 && milliseconds <= CompetitiveSettings::maxMilliseconds);
@@ -336,8 +335,8 @@ private:
     // (the last turn's), or the 序歌.
     void checkCardFrames()
     {
-        m_checkedCard = m_reader->lstCard().entries();
-        const TextList& order = m_reader->lstShuffle();
+        m_checkedCard = m_reader->cardFrames().entries();
+        const TextList& order = m_reader->readingOrder();
         const std::string_view cards[] = {order.at(m_reader->cardIndex()),
                                           order.at(m_reader->cardIndex() - 1),
                                           order.at(m_cardShown), openingPoem};
@@ -390,67 +389,66 @@ public:
         case Kind::Shuffle:
             if (!allowed(Command::Shuffle))
                 return false;
-            m_reader.shuffle();
-            if (sorted(m_reader.lstShuffle().entries()) != sorted(m_reader.lstKrt().entries()))
+            m_reader.run(Command::Shuffle);
+            if (sorted(m_reader.readingOrder().entries()) != sorted(m_reader.deck().entries()))
                 m_window.broken("the shuffle is no permutation of the deck");
             break;
         case Kind::Start:
             if (!allowed(Command::Start))
                 return false;
-            m_reader.start();
+            m_reader.run(Command::Start);
             break;
         case Kind::Next:
             if (!allowed(Command::Next))
                 return false;
-            m_reader.next();
+            m_reader.run(Command::Next);
             break;
         case Kind::Again:
             if (!allowed(Command::Again))
                 return false;
-            m_reader.again();
+            m_reader.run(Command::Again);
             break;
         case Kind::Test:
             if (!allowed(Command::Test))
                 return false;
-            m_reader.test();
-            if (m_reader.testRun() && m_reader.lstShuffle().at(m_reader.cardIndex()) != testCard)
+            m_reader.run(Command::Test);
+            if (m_reader.testRun() && m_reader.readingOrder().at(m_reader.cardIndex()) != testCard)
                 m_window.broken("Test reads another card than the test card");
             break;
         case Kind::Reset:
             if (!allowed(Command::Reset))
                 return false;
-            m_reader.reset();
+            m_reader.run(Command::Reset);
             break;
         case Kind::Pause:
             if (!allowed(Command::Pause))
                 return false;
-            m_reader.pause();
+            m_reader.run(Command::Pause);
             break;
         case Kind::Auto:
             m_reader.toggleAuto();
             break;
         case Kind::Slider:
-            m_window.setSliderValue(event.number);
+            m_window.moveSlider(event.number);
             break;
         case Kind::SpeedText:
-            m_window.speed = event.text;
+            m_window.typeSpeed(event.text);
             break;
         case Kind::CountText:
-            m_window.count = event.text;
+            m_window.typeCount(event.text);
             m_window.countByReader = false;
             break;
         case Kind::Mode:
-            m_window.setChecked(CheckMark::Competitive,
-                                !m_window.isChecked(CheckMark::Competitive));
+            m_window.setCompetitive(!m_reader.competitiveOn());
             break;
         case Kind::Settings:
-            m_window.settings = event.settings;
+            m_window.setSettings(event.settings);
             break;
         case Kind::Memorise:
             // The window offers 暗記時間 while no card is read.
             if (allowed(Command::Pause))
                 return false;
-            m_reader.memorise();
+            m_reader.memorise(m_window.now);
             break;
         case Kind::Tick:
             m_window.advance(event.number);
@@ -465,8 +463,8 @@ public:
 private:
     void load(int deckIndex)
     {
-        const std::vector<std::string> deckBefore = m_reader.lstKrt().entries();
-        const std::vector<std::string> orderBefore = m_reader.lstShuffle().entries();
+        const std::vector<std::string> deckBefore = m_reader.deck().entries();
+        const std::vector<std::string> orderBefore = m_reader.readingOrder().entries();
         const std::string countBefore = m_window.count;
         const std::string availabilityBefore = m_window.availability();
         const std::size_t messagesBefore = m_window.messages.size();
@@ -474,16 +472,14 @@ private:
         const Deck* deck = nullptr;
         if (deckIndex >= 0) {
             deck = &decks()[static_cast<std::size_t>(deckIndex)];
-            m_window.nextDeckFile = deckFolder().path() / deck->name;
-        } else {
-            m_window.nextDeckFile.reset();
+            // A cancelled dialog never reaches the reader.
+            m_reader.loadDeck(deckFolder().path() / deck->name);
         }
-        m_reader.load();
 
         if (deck != nullptr && deck->cards) {
-            if (m_reader.lstKrt().entries() != *deck->cards)
+            if (m_reader.deck().entries() != *deck->cards)
                 m_window.broken(std::string("Load read ") + deck->name + " wrongly");
-            if (!m_reader.lstShuffle().empty() || m_window.isAvailable(Command::Start))
+            if (!m_reader.readingOrder().empty() || m_window.isAvailable(Command::Start))
                 m_window.broken("a new deck kept the reading order of the last");
             if (m_window.count != std::to_string(deck->cards->size()))
                 m_window.broken("the count after Load is not the deck's size");
@@ -493,8 +489,8 @@ private:
         if (m_window.messages.size() != messagesBefore + messages)
             m_window.broken(deck != nullptr ? "a failed Load said nothing"
                                             : "a cancelled Load showed a message");
-        if (m_reader.lstKrt().entries() != deckBefore ||
-            m_reader.lstShuffle().entries() != orderBefore || m_window.count != countBefore ||
+        if (m_reader.deck().entries() != deckBefore ||
+            m_reader.readingOrder().entries() != orderBefore || m_window.count != countBefore ||
             m_window.availability() != availabilityBefore)
             m_window.broken("a failed or cancelled Load changed the deck, the order or the count");
     }
@@ -504,7 +500,7 @@ private:
     void checkRules()
     {
         const auto on = [&](Command command) { return m_window.isAvailable(command); };
-        const bool reading = !m_reader.lstCard().empty();
+        const bool reading = !m_reader.cardFrames().empty();
         const auto rule = [&](bool holds, const char* what) {
             if (!holds)
                 m_window.broken(std::string(what) + " (on: " + m_window.availability() + ")");
@@ -516,6 +512,9 @@ private:
                   !on(Command::Shuffle) && !on(Command::Load) && !on(Command::Test)),
              "a command other than Reset is on while a card is read");
         rule(on(Command::Next) == on(Command::Again), "Next and Again are not on together");
+        for (const Command command : allCommands)
+            rule(on(command) == m_reader.available(command),
+                 "the window offers other commands than the reader obeys");
         rule(on(Command::Load) == (!on(Command::Next) && !on(Command::Pause)),
              "Load is not on exactly outside a game");
         rule(!(on(Command::Start) || on(Command::Shuffle) || on(Command::Test)) ||
@@ -524,15 +523,15 @@ private:
         rule(!(on(Command::Start) && on(Command::Test)), "Start and Test are on together");
         rule(on(Command::Reset) != m_reader.testRun(), "Reset is not on exactly outside a test");
         rule(!on(Command::Start) ||
-                 sorted(m_reader.lstShuffle().entries()) == sorted(m_reader.lstKrt().entries()),
+                 sorted(m_reader.readingOrder().entries()) == sorted(m_reader.deck().entries()),
              "Start is on without a reading order of the deck");
 
         rule(!m_window.running || reading, "the timer runs with no card being read");
-        const bool paused = m_window.pauseCaption == resumeCaption;
+        const bool paused = m_window.paused;
         rule(!reading || m_window.running != paused,
              "the timer and the pause item disagree while a card is read");
         rule(reading || !paused, "the pause item reads 再開 with no card being read");
-        rule(m_reader.frameIndex() >= 0 && m_reader.frameIndex() <= m_reader.lstCard().size(),
+        rule(m_reader.frameIndex() >= 0 && m_reader.frameIndex() <= m_reader.cardFrames().size(),
              "the frame index is outside the card");
         rule(m_window.unpreparedFrames == 0, "a tick showed a frame other than the one prepared");
         rule(!m_window.cardFrameShown || !m_reader.countdownRunning(),
@@ -540,11 +539,11 @@ private:
 
         const auto count = parseWholeNumber(m_window.count);
         rule(!m_window.countByReader || (count && *count >= 0), "the count is no number");
-        rule(m_reader.cardCount() == m_reader.lstKrt().size(), "the card count is not the deck's");
+        rule(m_reader.cardCount() == m_reader.deck().size(), "the card count is not the deck's");
     }
 
-    RuleWindow m_window{deckFolder().path()};
-    Reader m_reader{m_window};
+    RuleWindow m_window;
+    Reader m_reader{m_window, deckFolder().path()};
 };
 
 struct Failure

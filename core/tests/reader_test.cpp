@@ -1,5 +1,5 @@
 #include "core/reader.h"
-#include "core/tests/fake_window.h"
+#include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 
 #include <functional>
@@ -29,15 +29,14 @@ protected:
 
     void loadDeck(std::string_view bytes, const char* name = "deck.krt")
     {
-        window.nextDeckFile = folder.write(name, bytes);
-        reader.load();
+        reader.loadDeck(folder.write(name, bytes));
     }
 
     void startGame(std::string_view bytes = threeCards)
     {
         loadDeck(bytes);
-        reader.shuffle();
-        reader.start();
+        reader.run(Command::Shuffle);
+        reader.run(Command::Start);
     }
 
     // The morae shown since the last count-in, without blanks, beats and "次".
@@ -54,8 +53,8 @@ protected:
     }
 
     TempFolder folder;
-    FakeWindow window{folder.path()};
-    Reader reader{window};
+    FakeView window;
+    Reader reader{window, folder.path()};
 };
 
 } // namespace
@@ -75,10 +74,10 @@ TEST_F(ReaderTest, AWholeGameOfThreeCards)
     loadDeck(threeCards);
     EXPECT_EQ(window.count, "3");
     EXPECT_TRUE(window.isAvailable(Command::Shuffle));
-    reader.shuffle();
+    reader.run(Command::Shuffle);
     EXPECT_TRUE(window.isAvailable(Command::Start));
     EXPECT_FALSE(window.isAvailable(Command::Test));
-    reader.start();
+    reader.run(Command::Start);
     EXPECT_EQ(window.shownFrame(), "始");
     EXPECT_EQ(window.count, "3");
 
@@ -90,7 +89,7 @@ TEST_F(ReaderTest, AWholeGameOfThreeCards)
         for (const auto& mora : moraeOfLastCard())
             card += mora;
         cardsRead.insert(card);
-        reader.next();
+        reader.run(Command::Next);
         EXPECT_EQ(window.count, countAfter);
     }
     window.playToEnd();
@@ -98,7 +97,7 @@ TEST_F(ReaderTest, AWholeGameOfThreeCards)
     for (const auto& mora : moraeOfLastCard())
         card += mora;
     cardsRead.insert(card);
-    reader.next();
+    reader.run(Command::Next);
 
     EXPECT_EQ(cardsRead, (std::multiset<std::string>{"あ", "いう", "えお"}));
     EXPECT_EQ(window.count, "0");
@@ -117,21 +116,21 @@ TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
     };
     const std::vector<Step> steps = {
         {"load", [&] { loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); }, "Shuffle Test Load Reset"},
-        {"shuffle", [&] { reader.shuffle(); }, "Start Shuffle Load Reset"},
-        {"start", [&] { reader.start(); }, "Reset Pause"},
+        {"shuffle", [&] { reader.run(Command::Shuffle); }, "Start Shuffle Load Reset"},
+        {"start", [&] { reader.run(Command::Start); }, "Reset Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
-        {"again", [&] { reader.again(); }, "Reset Pause"},
+        {"again", [&] { reader.run(Command::Again); }, "Reset Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
-        {"next, a card remains", [&] { reader.next(); }, "Reset Pause"},
+        {"next, a card remains", [&] { reader.run(Command::Next); }, "Reset Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
-        {"next, deck finished", [&] { reader.next(); }, "Shuffle Test Load Reset"},
-        {"test", [&] { reader.test(); }, "Pause"},
+        {"next, deck finished", [&] { reader.run(Command::Next); }, "Shuffle Test Load Reset"},
+        {"test", [&] { reader.run(Command::Test); }, "Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again"},
-        {"next, test run finished", [&] { reader.next(); }, "Test Load Reset"},
-        {"reset", [&] { reader.reset(); }, "Shuffle Test Load Reset"},
-        {"shuffle", [&] { reader.shuffle(); }, "Start Shuffle Load Reset"},
-        {"start", [&] { reader.start(); }, "Reset Pause"},
-        {"reset mid-card", [&] { reader.reset(); }, "Shuffle Test Load Reset"},
+        {"next, test run finished", [&] { reader.run(Command::Next); }, "Test Load Reset"},
+        {"reset", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset"},
+        {"shuffle", [&] { reader.run(Command::Shuffle); }, "Start Shuffle Load Reset"},
+        {"start", [&] { reader.run(Command::Start); }, "Reset Pause"},
+        {"reset mid-card", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset"},
     };
     for (const Step& step : steps) {
         step.run();
@@ -157,7 +156,7 @@ TEST_F(ReaderTest, SliderChangeSlowsTheRestOfTheCardAtOnce)
 {
     startGame();
     window.advance(1000);
-    window.setSliderValue(1000);
+    window.moveSlider(1000);
     EXPECT_EQ(window.speed, "1000");
     const std::size_t before = window.shown.size();
     window.advance(999);
@@ -167,35 +166,35 @@ TEST_F(ReaderTest, SliderChangeSlowsTheRestOfTheCardAtOnce)
     EXPECT_EQ(window.shown.back().at, 2000);
 
     // The same value again changes nothing.
-    window.speed = "typed";
-    window.setSliderValue(1000);
+    window.typeSpeed("typed");
+    window.moveSlider(1000);
     EXPECT_EQ(window.speed, "typed");
 }
 
-TEST_F(ReaderTest, PauseKeepsThePictureAndItsCaptionFollowsTheState)
+TEST_F(ReaderTest, PauseKeepsThePictureAndThePauseMarkFollowsTheState)
 {
     startGame();
     window.advance(1500);
     const std::string onScreen = window.shownFrame();
-    reader.pause();
-    EXPECT_EQ(window.pauseCaption, "再開(&P)");
+    reader.run(Command::Pause);
+    EXPECT_TRUE(window.paused);
     window.advance(5000);
     EXPECT_EQ(window.shownFrame(), onScreen);
-    reader.pause();
-    EXPECT_EQ(window.pauseCaption, "中断(&P)");
+    reader.run(Command::Pause);
+    EXPECT_FALSE(window.paused);
     const std::size_t before = window.shown.size();
     window.advance(500);
     EXPECT_EQ(window.shown.size(), before + 1);
 
-    // Paused, then reset: the next card starts with the item reading "中断(&P)".
-    reader.pause();
-    reader.reset();
-    EXPECT_EQ(window.pauseCaption, "中断(&P)");
-    reader.shuffle();
-    reader.start();
-    EXPECT_EQ(window.pauseCaption, "中断(&P)");
-    reader.pause();
-    EXPECT_EQ(window.pauseCaption, "再開(&P)");
+    // Paused, then reset: the next card starts unpaused.
+    reader.run(Command::Pause);
+    reader.run(Command::Reset);
+    EXPECT_FALSE(window.paused);
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    EXPECT_FALSE(window.paused);
+    reader.run(Command::Pause);
+    EXPECT_TRUE(window.paused);
     EXPECT_FALSE(window.running);
 }
 
@@ -229,12 +228,12 @@ TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
     };
     loadDeck(threeCards);
     for (const SpeedCase& c : cases) {
-        reader.reset();
-        window.setSliderValue(500);
-        reader.shuffle();
+        reader.run(Command::Reset);
+        window.moveSlider(500);
+        reader.run(Command::Shuffle);
         window.messages.clear();
-        window.speed = c.typed;
-        reader.start();
+        window.typeSpeed(c.typed);
+        reader.run(Command::Start);
         EXPECT_EQ(window.running, c.accepted) << c.typed;
         EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"})
             << c.typed;
@@ -251,7 +250,7 @@ TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
 TEST_F(ReaderTest, AutoReadsTheWholeDeckWithoutAKeyPress)
 {
     reader.toggleAuto();
-    EXPECT_EQ(window.nextCaption, "自動");
+    EXPECT_TRUE(window.autoOn);
     startGame();
     window.playToEnd();
     EXPECT_EQ(window.count, "0");
@@ -268,29 +267,29 @@ TEST_F(ReaderTest, AutoReadsTheWholeDeckWithoutAKeyPress)
         }
     }
     reader.toggleAuto();
-    EXPECT_EQ(window.nextCaption, "次の札");
+    EXPECT_FALSE(window.autoOn);
 }
 
 TEST_F(ReaderTest, EveryTickShowsTheFrameThatWasPreparedForIt)
 {
     startGame();
     window.advance(1200);
-    reader.pause();
+    reader.run(Command::Pause);
     window.advance(3000);
-    reader.pause();
+    reader.run(Command::Pause);
     window.playToEnd();
     EXPECT_TRUE(window.prepared->isEmpty()); // nothing is due after the card
-    reader.again();
+    reader.run(Command::Again);
     EXPECT_EQ(window.prepared->name, "、");
-    window.setSliderValue(20);
+    window.moveSlider(20);
     window.playToEnd();
     reader.toggleAuto();
-    reader.next();
+    reader.run(Command::Next);
     window.playToEnd();
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_EQ(window.unpreparedFrames, 0);
 
-    reader.reset();
+    reader.run(Command::Reset);
     EXPECT_TRUE(window.prepared->isEmpty());
 }
 
@@ -298,10 +297,10 @@ TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
 {
     startGame();
     window.playToEnd();
-    reader.next();
+    reader.run(Command::Next);
     window.playToEnd();
     const Strings firstReading = moraeOfLastCard();
-    reader.again();
+    reader.run(Command::Again);
     EXPECT_EQ(window.count, "2");
     EXPECT_EQ(reader.cardIndex(), 1);
     window.playToEnd();
@@ -310,13 +309,13 @@ TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
 
 TEST_F(ReaderTest, TestReadsOneCardAndGivesLoadAndResetBack)
 {
-    reader.test();
+    reader.run(Command::Test);
     EXPECT_EQ(window.count, "1");
     EXPECT_TRUE(reader.testRun());
     EXPECT_FALSE(window.isAvailable(Command::Load));
     window.playToEnd();
     EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
-    reader.next();
+    reader.run(Command::Next);
     EXPECT_EQ(window.count, "0");
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_FALSE(reader.testRun());
@@ -329,7 +328,7 @@ TEST_F(ReaderTest, TestAfterALoadReadsTheTestCard)
 {
     loadDeck(threeCards);
     EXPECT_EQ(reader.lineCursor(), 3);
-    reader.test();
+    reader.run(Command::Test);
     window.playToEnd();
     EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
 }
@@ -338,7 +337,7 @@ TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
 {
     std::filesystem::remove(folder.path() / "50" / "TEST.krt");
     const std::string before = window.availability();
-    reader.test();
+    reader.run(Command::Test);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].rfind("テスト用のかるたファイルを読み込めませんでした。\n", 0),
               0u);
@@ -352,12 +351,10 @@ TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
 TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
 {
     loadDeck(threeCards);
-    reader.shuffle();
+    reader.run(Command::Shuffle);
 
-    window.nextDeckFile.reset(); // the user cancels
-    reader.load();
-    EXPECT_EQ(reader.lstKrt().size(), 3);
-    EXPECT_EQ(reader.lstShuffle().size(), 3);
+    EXPECT_EQ(reader.deck().size(), 3);
+    EXPECT_EQ(reader.readingOrder().size(), 3);
     EXPECT_EQ(window.count, "3");
     EXPECT_TRUE(window.messages.empty());
 
@@ -366,14 +363,14 @@ TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
     EXPECT_EQ(window.messages[0].rfind("かるたファイルを読み込めませんでした。\nbroken.krt\n", 0),
               0u);
     EXPECT_NE(window.messages[0].find("2行目"), std::string::npos);
-    EXPECT_EQ(reader.lstKrt().size(), 3);
+    EXPECT_EQ(reader.deck().size(), 3);
     EXPECT_EQ(reader.cardCount(), 3);
-    EXPECT_EQ(reader.lstShuffle().size(), 3);
+    EXPECT_EQ(reader.readingOrder().size(), 3);
     EXPECT_EQ(window.count, "3");
 
     loadDeck("\x82\xA0\r\n", "one.krt");
-    EXPECT_EQ(reader.lstKrt().entries(), Strings{"あ"});
-    EXPECT_EQ(reader.lstShuffle().size(), 0);
+    EXPECT_EQ(reader.deck().entries(), Strings{"あ"});
+    EXPECT_EQ(reader.readingOrder().size(), 0);
     EXPECT_EQ(window.count, "1");
     EXPECT_EQ(reader.cardCount(), 1);
 }
@@ -383,26 +380,24 @@ TEST_F(ReaderTest, ALoadedDeckMustBeShuffledBeforeItCanStart)
     // Load, Shuffle, Load: the new deck has no reading order yet, so Start
     // would read empty cards to the end.
     loadDeck(threeCards);
-    reader.shuffle();
+    reader.run(Command::Shuffle);
     loadDeck("\x82\xA0\r\n", "one.krt");
     EXPECT_FALSE(window.isAvailable(Command::Start));
     EXPECT_TRUE(window.isAvailable(Command::Shuffle));
 
     // The same after Reset and Shuffle.
-    reader.reset();
-    reader.shuffle();
+    reader.run(Command::Reset);
+    reader.run(Command::Shuffle);
     loadDeck(threeCards);
     EXPECT_FALSE(window.isAvailable(Command::Start));
 
-    // A cancelled or failed Load changes nothing.
-    reader.shuffle();
-    window.nextDeckFile.reset();
-    reader.load();
+    // A failed Load changes nothing.
+    reader.run(Command::Shuffle);
     loadDeck("\x82\x20", "broken.krt");
     EXPECT_TRUE(window.isAvailable(Command::Start));
-    reader.start();
+    reader.run(Command::Start);
     window.playToEnd();
-    EXPECT_EQ(moraeOfLastCard().size(), reader.lstShuffle().at(0) == "あ" ? 1u : 2u);
+    EXPECT_EQ(moraeOfLastCard().size(), reader.readingOrder().at(0) == "あ" ? 1u : 2u);
 }
 
 TEST_F(ReaderTest, TestReadsTheTestCardAfterTheLargestDeck)
@@ -412,7 +407,7 @@ TEST_F(ReaderTest, TestReadsTheTestCardAfterTheLargestDeck)
         full += "\x82\xA0\r\n";
     loadDeck(full);
     EXPECT_EQ(window.count, "32767");
-    reader.test();
+    reader.run(Command::Test);
     EXPECT_TRUE(window.messages.empty());
     window.playToEnd();
     EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
@@ -421,10 +416,10 @@ TEST_F(ReaderTest, TestReadsTheTestCardAfterTheLargestDeck)
 TEST_F(ReaderTest, TheIntervalNeverPassesTheSlowestSpeed)
 {
     loadDeck(threeCards);
-    reader.shuffle();
-    window.setSliderValue(3000);
-    window.speed = "3000.7";
-    reader.start();
+    reader.run(Command::Shuffle);
+    window.moveSlider(3000);
+    window.typeSpeed("3000.7");
+    reader.run(Command::Start);
     EXPECT_TRUE(window.running);
     EXPECT_EQ(window.interval, 3000);
 }
@@ -445,14 +440,14 @@ TEST_F(ReaderTest, TheGameEndsOnceTheCountReachesZeroOrIsNoNumber)
         {threeCards, "５", 5}, // a larger count reads empty cards past the deck
     };
     for (const CountCase& c : cases) {
-        reader.reset();
+        reader.run(Command::Reset);
         startGame(c.deck);
         window.playToEnd();
         if (c.typed != nullptr)
-            window.count = c.typed;
+            window.typeCount(c.typed);
         int nexts = 0;
         while (window.shownFrame() != "終" && nexts < 10) {
-            reader.next();
+            reader.run(Command::Next);
             ++nexts;
             window.playToEnd();
         }
@@ -466,18 +461,17 @@ TEST_F(ReaderTest, ResetMidCardStopsAndKeepsTheDeck)
 {
     startGame();
     window.advance(1200);
-    reader.reset();
+    reader.run(Command::Reset);
     EXPECT_FALSE(window.running);
     EXPECT_EQ(window.shownFrame(), "題");
     EXPECT_EQ(window.count, "3");
-    EXPECT_EQ(reader.lstCard().size(), 0);
-    EXPECT_TRUE(reader.txtCard().empty());
+    EXPECT_EQ(reader.cardFrames().size(), 0);
     EXPECT_EQ(reader.frameIndex(), 0);
     window.advance(5000);
     EXPECT_EQ(window.shownFrame(), "題");
 
-    reader.shuffle();
-    reader.start();
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
     window.playToEnd();
     EXPECT_EQ(window.shownFrame(), "次");
 }
@@ -488,11 +482,4 @@ TEST_F(ReaderTest, AStrayTickNeverReadsPastTheFrameList)
     reader.frameTick();
     EXPECT_EQ(window.shown.size(), before);
     EXPECT_EQ(reader.frameIndex(), 0);
-}
-
-TEST_F(ReaderTest, CloseEndsTheProgram)
-{
-    startGame();
-    reader.close();
-    EXPECT_TRUE(window.ended);
 }

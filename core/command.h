@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace yomiban {
+
+// The reader's commands that are offered or not, depending on where the game
+// is. A command's button, menu item and keys are offered together.
+enum class Command
+{
+    Start,
+    Next,
+    Again,
+    Shuffle,
+    Test,
+    Load,
+    Reset,
+    Pause,
+};
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Pause) + 1;
+
+inline constexpr std::array<Command, commandCount> allCommands = {
+    Command::Start, Command::Next, Command::Again, Command::Shuffle,
+    Command::Test,  Command::Load, Command::Reset, Command::Pause,
+};
+
+// Which commands are offered, one flag per Command.
+using Availability = std::array<bool, commandCount>;
+
+constexpr std::size_t indexOf(Command command)
+{
+    return static_cast<std::size_t>(command);
+}
+
+} // namespace yomiban

@@ -1,0 +1,107 @@
+#include "ui/frames/frame_presenter.h"
+
+#include "ui/frames/frame_source.h"
+#include "ui/frames/frame_view.h"
+#include "ui/timing/frame_timer.h"
+#include "ui/timing/rhythm_log.h"
+
+#include <QObject>
+#include <algorithm>
+
+namespace yomiban {
+
+FramePresenter::FramePresenter(FrameTimer& timer)
+    : m_timer(timer), m_rhythmLog(RhythmLog::fromEnvironment())
+{
+    if (m_rhythmLog) {
+        QObject::connect(&m_timer, &FrameTimer::frameTimed, &m_timer, [this] {
+            m_rhythmLog->frameShown(
+                {m_timer.tickDue(), m_timer.tickWoke(), m_timer.tickShown(), m_timer.reanchored()});
+            // The card's last frame comes after the stop that wrote the others.
+            if (!m_timer.isActive())
+                m_rhythmLog->flush();
+        });
+    }
+}
+
+FramePresenter::~FramePresenter() = default;
+
+void FramePresenter::addView(FrameView& view)
+{
+    if (std::find(m_views.begin(), m_views.end(), &view) != m_views.end())
+        return;
+    m_views.push_back(&view);
+    view.showSource(FrameSource(m_shown));
+    if (m_countdown)
+        view.showCountdown(*m_countdown);
+    if (!m_next.isEmpty() && m_timer.isActive())
+        view.prepare(FrameSource(m_next));
+}
+
+void FramePresenter::removeView(FrameView& view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), &view), m_views.end());
+}
+
+void FramePresenter::prepare(const Frame& frame)
+{
+    m_next = frame;
+    if (frame.isEmpty()) {
+        for (FrameView* view : m_views)
+            view->dropPrepared();
+        return;
+    }
+    // Read once for every view; the source goes once each has its own copy
+    // at its own size.
+    const FrameSource source(frame);
+    for (FrameView* view : m_views)
+        view->prepare(source);
+}
+
+void FramePresenter::show(const Frame& frame)
+{
+    m_shown = frame;
+    m_countdown.reset();
+    // The fixed pictures (始, 終, 題) and any frame not prepared are read
+    // now, once for every view, and made ready in all before any shows it.
+    std::optional<FrameSource> source;
+    for (FrameView* view : m_views) {
+        if (view->hasPrepared(frame))
+            continue;
+        if (!source)
+            source.emplace(frame);
+        view->prepare(*source);
+    }
+    for (FrameView* view : m_views) {
+        if (!view->showPrepared(frame))
+            view->showSource(source ? *source : FrameSource(frame));
+    }
+    m_timer.frameShown();
+}
+
+void FramePresenter::showCountdown(const Countdown::View& view)
+{
+    m_countdown = view;
+    for (FrameView* frameView : m_views)
+        frameView->showCountdown(view);
+}
+
+void FramePresenter::timerStopped()
+{
+    for (FrameView* view : m_views)
+        view->dropPrepared();
+    if (m_rhythmLog)
+        m_rhythmLog->flush();
+}
+
+void FramePresenter::timerStarted()
+{
+    // Resuming after a pause: the frame due next was let go with the pause.
+    const bool ready = std::all_of(m_views.begin(), m_views.end(), [this](const FrameView* view) {
+        return view->hasPrepared(m_next);
+    });
+    if (!m_next.isEmpty() && !ready)
+        prepare(m_next);
+}
+
+} // namespace yomiban

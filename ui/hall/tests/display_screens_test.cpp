@@ -1,0 +1,258 @@
+// The display window on a machine with two screens: Qt's offscreen platform,
+// configured with a laptop screen and a projector (two_screens.json).
+
+#include "ui/dialogs/dialogs.h"
+#include "ui/frames/paint_ahead.h"
+#include "ui/frames/picture_box.h"
+#include "ui/hall/display_screens.h"
+#include "ui/hall/display_window.h"
+#include "ui/test_support/program_folder.h"
+#include "ui/timing/frame_timer.h"
+#include "ui/window/main_window.h"
+
+#include <QAction>
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qpa/qplatformnativeinterface.h>
+
+using namespace yomiban;
+
+namespace {
+
+// Replaces the offscreen platform's screens, as plugging a screen in or out does.
+void setScreens(const QJsonArray& screens)
+{
+    auto* native = QGuiApplication::platformNativeInterface();
+    using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+    // The offscreen platform hands its function out as a plain pointer.
+    auto setConfiguration = reinterpret_cast<SetConfiguration>(
+        native->nativeResourceForIntegration("setConfiguration"));
+    QVERIFY(setConfiguration);
+    QJsonObject configuration = QJsonObject{{"synchronousWindowSystemEvents", true},
+                                            {"windowFrameMargins", false},
+                                            {"screens", screens}};
+    setConfiguration(configuration, native);
+}
+
+QJsonObject screen(const char* name, int x, int width, int height)
+{
+    return {{"name", name},         {"x", x},           {"y", 0},
+            {"width", width},       {"height", height}, {"logicalDpi", 96},
+            {"logicalBaseDpi", 96}, {"dpr", 1}};
+}
+
+} // namespace
+
+class DisplayScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensFullScreenOnTheSecondScreenAndShowsTheSameFrames();
+    void clickerKeysDriveAGameFromTheDisplayWindow();
+    void theChosenScreenIsKeptByName();
+    void aScreenThatGoesAwaySendsTheWindowBack();
+    void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
+
+private:
+    DisplayWindow* display() const { return m_window->displayScreens()->window(); }
+    QColor displayCentre() const
+    {
+        const QImage shot = display()->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    }
+    void startGame();
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void DisplayScreensTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+}
+
+void DisplayScreensTest::init()
+{
+    setScreens({screen("LAPTOP", 0, 1024, 768), screen("PROJECTOR", 1024, 800, 600)});
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    Dialogs::answerMessagesAutomatically(true);
+    m_window = std::make_unique<MainWindow>(m_folder->programFolder());
+    m_window->setScreen(QGuiApplication::screens().at(0));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void DisplayScreensTest::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+}
+
+void DisplayScreensTest::startGame()
+{
+    Dialogs::setNextFileName(m_folder->writeDeck("\x82\xA0\r\n\x82\xA2\r\n")); // あ, い
+    m_window->findChild<QAction*>("mnuLoad")->trigger();
+    m_window->findChild<QPushButton*>("cmdShuffle")->click();
+    m_window->findChild<QLineEdit*>("Text1")->setText("20");
+    m_window->findChild<QPushButton*>("cmdStart")->click();
+}
+
+void DisplayScreensTest::opensFullScreenOnTheSecondScreenAndShowsTheSameFrames()
+{
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(display());
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->screen()->name(), QStringLiteral("PROJECTOR"));
+    QVERIFY(display()->isFullScreen());
+    QCOMPARE(display()->geometry(), QRect(1024, 0, 800, 600));
+    QCOMPARE(displayCentre(), QColor(0xff101010)); // the title, as in the main window
+
+    // Every frame the picture box shows, the display window shows in the same tick.
+    auto* box = m_window->findChild<PictureBox*>("Image1");
+    QStringList mismatches;
+    connect(m_window->findChild<FrameTimer*>("TimerA"), &FrameTimer::timeout, this, [&] {
+        const QImage shot = display()->grab().toImage();
+        const QImage inBox = box->grab().toImage();
+        if (shot.pixelColor(shot.width() / 2, shot.height() / 2) !=
+            inBox.pixelColor(inBox.width() / 2, inBox.height() / 2))
+            mismatches << box->frameName();
+    });
+    startGame();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(' ')));
+    QCOMPARE(displayCentre(), QColor(0xffaaaa00)); // 次
+
+    // Letterboxed: the picture keeps its proportions, black beside it.
+    const QImage shot = display()->grab().toImage();
+    QCOMPARE(shot.pixelColor(2, shot.height() / 2), QColor(Qt::black));
+
+    // Closing it clears the check mark.
+    display()->close();
+    QTRY_VERIFY(!m_window->findChild<QAction*>("mnuDisplay")->isChecked());
+}
+
+void DisplayScreensTest::clickerKeysDriveAGameFromTheDisplayWindow()
+{
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    startGame();
+    auto* count = m_window->findChild<QLineEdit*>("txtCount");
+    auto* again = m_window->findChild<QPushButton*>("cmdAgain");
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
+
+    QTest::keyClick(display(), Qt::Key_PageUp); // the same card again
+    QCOMPARE(count->text(), QStringLiteral("2"));
+    QVERIFY(!again->isEnabled());
+    QTest::keyClick(display(), Qt::Key_PageDown); // not while a card is read
+    QCOMPARE(count->text(), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
+    QTest::keyClick(display(), Qt::Key_Space);
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
+
+    QTest::keyClick(display(), Qt::Key_B); // blank, whatever is shown
+    QVERIFY(display()->isBlanked());
+    QCOMPARE(displayCentre(), QColor(Qt::black));
+    QTest::keyClick(display(), Qt::Key_B);
+    QCOMPARE(displayCentre(), QColor(0xffaaaa00));
+
+    // The main window's own keys work in the display window as well.
+    QTest::keyClick(display(), Qt::Key_F2);
+    QCOMPARE(count->text(), QStringLiteral("0"));
+
+    // Esc leaves full screen, F11 goes back.
+    QTest::keyClick(display(), Qt::Key_Escape);
+    QVERIFY(!display()->isFullScreen());
+    QTest::keyClick(display(), Qt::Key_F11);
+    QVERIFY(display()->isFullScreen());
+
+    // In the main window the same keys work, but not in a text box.
+    m_window->findChild<QPushButton*>("cmdShuffle")->click();
+    m_window->findChild<QPushButton*>("cmdStart")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
+    m_window->findChild<QLineEdit*>("Text1")->setFocus();
+    QTest::keyClick(m_window->findChild<QLineEdit*>("Text1"), Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("2"));
+    m_window->findChild<QWidget*>("Image1")->setFocus();
+    QTest::keyClick(m_window->findChild<QWidget*>("Image1"), Qt::Key_Right);
+    QCOMPARE(count->text(), QStringLiteral("1"));
+}
+
+void DisplayScreensTest::theChosenScreenIsKeptByName()
+{
+    auto* screens = m_window->findChild<QMenu*>("mnuDisplayScreen");
+    QCOMPARE(screens->actions().size(), 2);
+    QVERIFY(screens->actions().at(1)->isChecked()); // the projector, by default
+    screens->actions().at(0)->trigger();            // the laptop's own screen
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->screen()->name(), QStringLiteral("LAPTOP"));
+    QVERIFY(!display()->isFullScreen()); // a window to drag where it is needed
+
+    // The next run remembers it.
+    m_window.reset();
+    MainWindow next(m_folder->path().toStdString());
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.displayScreens()->targetScreen()->name(), QStringLiteral("LAPTOP"));
+}
+
+void DisplayScreensTest::aScreenThatGoesAwaySendsTheWindowBack()
+{
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    startGame();
+    setScreens({screen("LAPTOP", 0, 1024, 768)}); // the projector is unplugged
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    QVERIFY(display()->isVisible());
+    QCOMPARE(display()->screen()->name(), QStringLiteral("LAPTOP"));
+    QVERIFY(!display()->isFullScreen());
+    QVERIFY(QRect(0, 0, 1024, 768).contains(display()->geometry()));
+    QTRY_COMPARE(m_window->findChild<QMenu*>("mnuDisplayScreen")->actions().size(), 1);
+
+    // The game goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
+    QCOMPARE(displayCentre(), QColor(0xffaaaa00));
+}
+
+void DisplayScreensTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
+{
+    // A window's store takes its size from the window's next paint: until the
+    // first one it has none at all (and on X11 no paint device), until the one
+    // after a resize the old size. A frame prepared in that moment, as when the
+    // display window opens or goes full screen during a reading, waits for the
+    // paint instead of painting into a store that cannot hold it.
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.backingStore()->size(), window.size());
+    QImage frame(50, 50, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    QVERIFY(paintAhead(window, QRect(140, 10, 50, 50), frame));
+
+    window.resize(400, 100);
+    QVERIFY(!paintAhead(window, QRect(300, 10, 50, 50), frame));
+    QTRY_COMPARE(window.backingStore()->size(), window.size());
+    QVERIFY(paintAhead(window, QRect(300, 10, 50, 50), frame));
+}
+
+QTEST_MAIN(DisplayScreensTest)
+#include "display_screens_test.moc"

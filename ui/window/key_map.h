@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/command.h"
+
+#include <QKeyCombination>
+#include <QKeySequence>
+#include <optional>
+#include <span>
+
+namespace yomiban {
+
+// Where a key works.
+enum class KeyReach
+{
+    // The shortcut of the command's menu item: in the main window and the
+    // display window, whatever has the focus.
+    Menu,
+    // A shortcut of the window wherever the focus is, text boxes included:
+    // Enter, which acts as 次の札's default button.
+    Window,
+    // A presentation clicker's key: everywhere but in a text box, which
+    // keeps its keys.
+    Clicker,
+};
+
+// One key of the program and what it does: a command, or, without one, the
+// blank of the display window (B).
+struct KeyBinding
+{
+    QKeyCombination key;
+    std::optional<Command> command;
+    KeyReach reach = KeyReach::Clicker;
+};
+
+// Every key of the program, in one table.
+std::span<const KeyBinding> keyBindings();
+
+// What `key` does, if anything: the one map from a key to a command, for
+// both windows.
+std::optional<KeyBinding> bindingFor(QKeyCombination key);
+
+// The menu item's shortcut of `command`, or an empty sequence.
+QKeySequence menuShortcut(Command command);
+
+} // namespace yomiban
