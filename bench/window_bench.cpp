@@ -84,7 +84,7 @@ int benchFrameCost()
             window.prepareFrame(frame);
             prepare.push_back((monotonicNanoseconds() - start) / 1e3);
             start = monotonicNanoseconds();
-            window.showPicture(frame);
+            window.showFrame(frame);
             paint.push_back((monotonicNanoseconds() - start) / 1e3);
         }
 

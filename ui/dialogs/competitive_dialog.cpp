@@ -1,7 +1,9 @@
 #include "ui/dialogs/competitive_dialog.h"
 
+#include "core/countdown.h"
 #include "core/number_text.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/system/object_names.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -39,7 +41,7 @@ CompetitiveDialog::CompetitiveDialog(const CompetitiveSettings& settings,
                                      std::optional<VerseLengths> deck, int speed, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_deck(deck), m_speed(speed)
 {
-    setObjectName(QStringLiteral("frmCompetitive"));
+    setObjectName(QLatin1String(objectName::competitiveDialog));
     setWindowTitle(QStringLiteral("競技の読み方の設定"));
     setModal(true);
 
@@ -133,11 +135,14 @@ void CompetitiveDialog::accept()
         int unit; // what one typed unit is in the setting's own unit
         const char* unitName;
     } fields[] = {
-        {m_linger, "余韻", &CompetitiveSettings::lingerMs, 10000, 1, "ミリ秒"},
-        {m_pause, "間", &CompetitiveSettings::pauseMs, 10000, 1, "ミリ秒"},
+        {m_linger, "余韻", &CompetitiveSettings::lingerMs, CompetitiveSettings::maxMilliseconds, 1,
+         "ミリ秒"},
+        {m_pause, "間", &CompetitiveSettings::pauseMs, CompetitiveSettings::maxMilliseconds, 1,
+         "ミリ秒"},
         {m_turnGap, "自動で次の札までの時間", &CompetitiveSettings::turnGapMs,
          CompetitiveSettings::maxMilliseconds, 1, "ミリ秒"},
-        {m_memorise, "暗記時間", &CompetitiveSettings::memoriseSeconds, 30, 60, "分"},
+        {m_memorise, "暗記時間", &CompetitiveSettings::memoriseSeconds, Countdown::maxSeconds / 60,
+         60, "分"},
     };
     CompetitiveSettings typed = m_settings;
     for (const auto& field : fields) {

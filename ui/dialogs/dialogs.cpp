@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialogs.h"
 
+#include "ui/system/object_names.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -11,7 +13,7 @@ QString askForFile(QWidget* parent, const QString& title, const QString& folder,
                    const QString& filter)
 {
     QFileDialog dialog(parent, title, folder, filter);
-    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setObjectName(QLatin1String(objectName::fileDialog));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Only a file that exists can be chosen.
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -1,5 +1,7 @@
 #include "ui/dialogs/history_dialog.h"
 
+#include "ui/system/object_names.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ const QString currentMark = QStringLiteral("▶ ");
 
 HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmHistory"));
+    setObjectName(QLatin1String(objectName::historyDialog));
     setWindowTitle(QStringLiteral("読んだ札"));
     setModal(false);
     m_list = new QListWidget(this);

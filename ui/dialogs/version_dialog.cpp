@@ -1,5 +1,6 @@
 #include "ui/dialogs/version_dialog.h"
 
+#include "ui/system/object_names.h"
 #include "ui/system/program_icon.h"
 #include "ui/system/twips.h"
 
@@ -34,7 +35,7 @@ VersionDialog::VersionDialog(QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
-    setObjectName(QStringLiteral("frmVar"));
+    setObjectName(QLatin1String(objectName::versionDialog));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setWindowIcon(programIcon());
     setModal(false);
@@ -44,12 +45,12 @@ VersionDialog::VersionDialog(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, true);
     setFixedSize(sizeFromTwips(4680, 2535));
 
-    auto* icon = addLabel(this, "Image1", rectFromTwips(240, 360, 480, 480), {});
+    auto* icon = addLabel(this, objectName::pictureBox, rectFromTwips(240, 360, 480, 480), {});
     icon->setPixmap(programIcon().pixmap(icon->size()));
-    addLabel(this, "Label1", rectFromTwips(1080, 480, 3495, 255),
+    addLabel(this, objectName::speedLabel, rectFromTwips(1080, 480, 3495, 255),
              QStringLiteral("よみばん（日本語版）"));
     addLabel(this, "Label4", rectFromTwips(1080, 720, 3495, 255), versionLine());
-    addLabel(this, "Label2", rectFromTwips(1080, 1080, 3375, 255),
+    addLabel(this, objectName::remainingLabel, rectFromTwips(1080, 1080, 3375, 255),
              QStringLiteral("Copyright (C) 2026 よみばん開発チーム"));
     addLabel(this, "Label3", rectFromTwips(1080, 1440, 3375, 255),
              QStringLiteral("MIT ライセンスで配布しています"));

@@ -2,6 +2,7 @@
 
 #include "ui/frames/frame_painting.h"
 #include "ui/frames/frame_source.h"
+#include "ui/system/object_names.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,7 +19,7 @@ const QSize boxShape(720, 671);
 DisplayWindow::DisplayWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), m_slots(*this, [this] { return aheadArea(); })
 {
-    setObjectName(QStringLiteral("frmDisplay"));
+    setObjectName(QLatin1String(objectName::displayWindow));
     setWindowTitle(QStringLiteral("よみばん 表示画面"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The program ends with the main window; this one never keeps it running.

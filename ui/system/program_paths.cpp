@@ -1,7 +1,5 @@
 #include "ui/system/program_paths.h"
 
-#include "core/frames.h"
-#include "core/utf8.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,11 +22,6 @@ std::filesystem::path executableFolder()
     const QString folder = QCoreApplication::applicationDirPath();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return toPath(canonical.isEmpty() ? folder : canonical);
-}
-
-std::filesystem::path pictureFolder(const std::filesystem::path& programFolder)
-{
-    return programFolder / pathFromUtf8(pictureFolderName);
 }
 
 QString shippedDecksFolder(const std::filesystem::path& programFolder)

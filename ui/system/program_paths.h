@@ -14,9 +14,6 @@ namespace yomiban {
 // The folder that holds the running executable, links resolved.
 std::filesystem::path executableFolder();
 
-// The picture folder "50" inside the program folder; it also holds TEST.krt.
-std::filesystem::path pictureFolder(const std::filesystem::path& programFolder);
-
 // The decks that come with the program, in the build tree or installed; an
 // empty text when neither exists.
 QString shippedDecksFolder(const std::filesystem::path& programFolder);

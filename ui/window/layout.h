@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/system/object_names.h"
+
 #include <array>
 #include <cstddef>
 
@@ -30,17 +32,17 @@ struct ControlPlace
 
 inline constexpr std::array<ControlPlace, 11> controlPlaces = {{
     // The picture box's size is the preset's (below).
-    {"Image1", 120, 0, 0, {120, 120}},
-    {"Label2", 120, 375, 375, {7680, 10930}},
-    {"txtCount", 120, 1695, 1050, {8040, 11290}},
-    {"Label1", 1440, 1935, 375, {7800, 11050}},
-    {"cmdTest", 1920, 855, 495, {7800, 11050}},
-    {"Text1", 1920, 975, 525, {8760, 12010}},
-    {"HScroll1", 2520, 1935, 375, {7800, 11050}},
-    {"cmdStart", 3000, 1935, 1095, {7800, 11050}},
-    {"cmdNext", 4200, 1935, 1095, {7800, 11050}},
-    {"cmdShuffle", 5400, 1935, 1095, {7800, 11050}},
-    {"cmdAgain", 6600, 1935, 1095, {7800, 11050}},
+    {objectName::pictureBox, 120, 0, 0, {120, 120}},
+    {objectName::remainingLabel, 120, 375, 375, {7680, 10930}},
+    {objectName::countBox, 120, 1695, 1050, {8040, 11290}},
+    {objectName::speedLabel, 1440, 1935, 375, {7800, 11050}},
+    {objectName::testButton, 1920, 855, 495, {7800, 11050}},
+    {objectName::speedBox, 1920, 975, 525, {8760, 12010}},
+    {objectName::speedSlider, 2520, 1935, 375, {7800, 11050}},
+    {objectName::startButton, 3000, 1935, 1095, {7800, 11050}},
+    {objectName::nextButton, 4200, 1935, 1095, {7800, 11050}},
+    {objectName::shuffleButton, 5400, 1935, 1095, {7800, 11050}},
+    {objectName::againButton, 6600, 1935, 1095, {7800, 11050}},
 }};
 
 // What else a preset sets: the window's outer size (frame, title bar and menu

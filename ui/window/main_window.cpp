@@ -8,6 +8,7 @@
 #include "ui/frames/picture_box.h"
 #include "ui/hall/display_screens.h"
 #include "ui/system/fonts.h"
+#include "ui/system/object_names.h"
 #include "ui/system/program_icon.h"
 #include "ui/system/program_paths.h"
 #include "ui/system/twips.h"
@@ -64,10 +65,10 @@ struct GameCommand
 };
 
 const GameCommand gameCommands[] = {
-    {Command::Start, "cmdStart", "開始", 27.75, "mnuStart", "開始(&G)"},
-    {Command::Next, "cmdNext", "次の札", 27.75, "mnuNext", "次の札(&N)"},
-    {Command::Again, "cmdAgain", "もう一度", 24, "mnuAgain", "もう一度(&A)"},
-    {Command::Shuffle, "cmdShuffle", "札をきる", 24, "mnuShuffle", "札をきる(&S)"},
+    {Command::Start, objectName::startButton, "開始", 27.75, "mnuStart", "開始(&G)"},
+    {Command::Next, objectName::nextButton, "次の札", 27.75, "mnuNext", "次の札(&N)"},
+    {Command::Again, objectName::againButton, "もう一度", 24, "mnuAgain", "もう一度(&A)"},
+    {Command::Shuffle, objectName::shuffleButton, "札をきる", 24, "mnuShuffle", "札をきる(&S)"},
 };
 
 // The rule under the menu bar.
@@ -88,7 +89,7 @@ protected:
 MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder))
 {
-    setObjectName(QStringLiteral("frmYomiban"));
+    setObjectName(QLatin1String(objectName::mainWindow));
     setWindowTitle(mainTitle);
     setWindowIcon(programIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -147,32 +148,32 @@ void MainWindow::setupControls()
     setCentralWidget(client);
 
     auto* rule = new Rule(client);
-    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setObjectName(QLatin1String(objectName::rule));
     rule->setGeometry(0, 0, fromTwips(ruleWidth), 2);
 
     m_image = new PictureBox(client);
-    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setObjectName(QLatin1String(objectName::pictureBox));
 
     m_remainingLabel = new QLabel(QStringLiteral("残"), client);
-    m_remainingLabel->setObjectName(QStringLiteral("Label2"));
+    m_remainingLabel->setObjectName(QLatin1String(objectName::remainingLabel));
     m_remainingLabel->setFont(gothicFont(15.75));
 
     m_count = new CountBox(client);
-    m_count->setObjectName(QStringLiteral("txtCount"));
+    m_count->setObjectName(QLatin1String(objectName::countBox));
     m_count->setFont(gothicFont(48));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setDesignPointSize(48);
 
     m_speedLabel = new QLabel(QStringLiteral("読み上げ速度"), client);
-    m_speedLabel->setObjectName(QStringLiteral("Label1"));
+    m_speedLabel->setObjectName(QLatin1String(objectName::speedLabel));
     m_speedLabel->setFont(gothicFont(14.25));
 
-    auto* test =
-        addButton("cmdTest", QStringLiteral("テスト"), 12, [this] { runCommand(Command::Test); });
+    auto* test = addButton(objectName::testButton, QStringLiteral("テスト"), 12,
+                           [this] { runCommand(Command::Test); });
     m_commands[slot(Command::Test)].button = test;
 
     m_speed = new QLineEdit(QStringLiteral("500"), client);
-    m_speed->setObjectName(QStringLiteral("Text1"));
+    m_speed->setObjectName(QLatin1String(objectName::speedBox));
     m_speed->setFont(gothicFont(20.25));
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_speed, &QLineEdit::textChanged, this,
@@ -181,7 +182,7 @@ void MainWindow::setupControls()
             [this](const QString& text) { m_reader.countEdited(text.toStdString()); });
 
     m_slider = new QScrollBar(Qt::Horizontal, client);
-    m_slider->setObjectName(QStringLiteral("HScroll1"));
+    m_slider->setObjectName(QLatin1String(objectName::speedSlider));
     m_slider->setRange(minimumSpeed, maximumSpeed);
     m_slider->setValue(defaultSpeed);
     m_slider->setSingleStep(1);
@@ -203,7 +204,7 @@ void MainWindow::setupControls()
     m_commands[slot(Command::Next)].button->setDefault(true);
 
     m_timer = new FrameTimer(this);
-    m_timer->setObjectName(QStringLiteral("TimerA"));
+    m_timer->setObjectName(QLatin1String(objectName::frameTimer));
     m_timer->setInterval(defaultSpeed);
     connect(m_timer, &FrameTimer::timeout, this,
             [this] { runEvent([this] { m_reader.frameTick(); }); });
