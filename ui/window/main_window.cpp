@@ -298,11 +298,7 @@ void MainWindow::setupMenus()
     m_screens = new DisplayScreens(
         *this, *m_presenter, m_saved, [this] { saveSettings(); }, *view);
     connect(m_screens, &DisplayScreens::windowOpened, this, [this](DisplayWindow* window) {
-        connect(window, &DisplayWindow::keyPressed, this, [this](QKeyCombination key) {
-            // No text box there: Enter and the clicker's keys alike.
-            if (const auto binding = bindingFor(key); binding && binding->reach != KeyReach::Menu)
-                runBinding(*binding);
-        });
+        connect(window, &DisplayWindow::keyPressed, this, &MainWindow::displayWindowKey);
     });
 
     QMenu* control = addMenu("mnuControl", QStringLiteral("操作(&C)"));
@@ -365,7 +361,16 @@ void MainWindow::runCommand(Command command)
         askAndLoadDeck();
         return;
     }
-    runEvent([this, command] { m_reader.run(command); });
+    QWidget* const focusBefore = focusWidget();
+    m_reader.run(command);
+    keepFocusOutOfValueBoxes(focusBefore);
+}
+
+void MainWindow::displayWindowKey(QKeyCombination key)
+{
+    // No text box there: Enter and the clicker's keys alike.
+    if (const auto binding = bindingFor(key); binding && binding->reach != KeyReach::Menu)
+        runBinding(*binding);
 }
 
 void MainWindow::askAndLoadDeck()

@@ -103,6 +103,8 @@ private:
     void keepFocusOutOfValueBoxes(QWidget* focusBefore);
     // What a key of the key map does: its command, or the display window's blank.
     void runBinding(const KeyBinding& binding);
+    // A key the display window passed on.
+    void displayWindowKey(QKeyCombination key);
     void choosePreset(SizePreset preset);
     // Places the picture box and the right-hand column as the preset has them.
     void placeControls(SizePreset preset);
