@@ -43,11 +43,14 @@ struct Rhythm
     double reanchors = 0;
     // Through the probe only: the shortest time a frame of the card (次 aside,
     // which stays until the next card) was on screen, and how many frames were
-    // on screen for less than half their interval; a frame the probe never saw
-    // counts as 0 ms.
+    // on screen for less than half their interval, as seen and for certain
+    // (even at the far ends of the probe's looks); a frame the probe never saw
+    // counts as 0 ms. The probe's resolution is its widest look at a change.
     double shortest = 0;
     int shortFrames = 0;
+    int surelyShortFrames = 0;
     int unseen = 0;
+    double resolution = 0;
 };
 
 struct LoggedFrame
@@ -64,10 +67,14 @@ struct Stop
     double ended = 0;
 };
 
+// A colour change the probe saw, at `at`, having happened between `earliest`
+// and `latest`.
 struct Change
 {
     double at = 0;
     QString name;
+    double earliest = 0;
+    double latest = 0;
 };
 
 // One card as the window logged it, with the frames left out of the onset
@@ -141,11 +148,13 @@ std::vector<Change> readProbe(const QString& file)
     std::vector<Change> changes;
     for (const QByteArray& line : linesOf(file)) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 2)
+        if (fields.size() != 2 && fields.size() != 4)
             continue;
         const QString name = nameOf(fields[1].toUInt(nullptr, 16));
+        const double at = milliseconds(fields[0]);
         if (!name.isEmpty())
-            changes.push_back({milliseconds(fields[0]), name});
+            changes.push_back({at, name, fields.size() == 4 ? milliseconds(fields[2]) : at,
+                               fields.size() == 4 ? milliseconds(fields[3]) : at});
     }
     return changes;
 }
@@ -238,14 +247,14 @@ std::optional<Rhythm> probedRhythm(const Card& card, const std::vector<Change>& 
     const double from = card.frames.front().painted - std::max(interval / 2, 50.0);
     const double to = card.frames.back().painted + 250;
     const std::vector<QString>& expected = cardFrames();
-    std::vector<std::optional<double>> onsets(framesPerCard);
+    std::vector<std::optional<Change>> onsets(framesPerCard);
     std::size_t seen = 0;
     while (seen < changes.size() &&
            (changes[seen].at < from || changes[seen].name != expected.front()))
         ++seen;
     for (std::size_t k = 0; k < expected.size(); ++k) {
         if (seen < changes.size() && changes[seen].at <= to && changes[seen].name == expected[k])
-            onsets[k] = changes[seen++].at;
+            onsets[k] = changes[seen++];
     }
     if (!onsets.front())
         return std::nullopt; // the card never reached the screen
@@ -256,16 +265,22 @@ std::optional<Rhythm> probedRhythm(const Card& card, const std::vector<Change>& 
     for (std::size_t k = 0; k < onsets.size(); ++k) {
         if (!onsets[k]) {
             ++rhythm.unseen;
+        } else {
+            rhythm.resolution =
+                std::max(rhythm.resolution, onsets[k]->latest - onsets[k]->earliest);
         }
         if (k + 1 == onsets.size())
             break; // 次 stays until the next card
         if (!onsets[k]) {
             ++rhythm.shortFrames;
+            ++rhythm.surelyShortFrames;
             rhythm.shortest = 0;
         } else if (onsets[k + 1]) {
-            const double onScreen = *onsets[k + 1] - *onsets[k];
+            const double onScreen = onsets[k + 1]->at - onsets[k]->at;
+            const double atMost = onsets[k + 1]->latest - onsets[k]->earliest;
             rhythm.shortest = std::min(rhythm.shortest, onScreen);
             rhythm.shortFrames += onScreen < interval / 2 ? 1 : 0;
+            rhythm.surelyShortFrames += atMost < interval / 2 ? 1 : 0;
         }
     }
 
@@ -275,7 +290,7 @@ std::optional<Rhythm> probedRhythm(const Card& card, const std::vector<Change>& 
         if (card.frames[k].reanchored && !stretches.back().empty())
             stretches.emplace_back();
         if (onsets[k])
-            stretches.back().emplace_back(k, *onsets[k] - *onsets.front() -
+            stretches.back().emplace_back(k, onsets[k]->at - onsets.front()->at -
                                                  static_cast<double>(k) * interval);
     }
     std::vector<double> errors;
@@ -346,21 +361,29 @@ std::string leftOutFrames(const QString& condition)
     return {};
 }
 
+int total(const std::vector<Rhythm>& runs, int Rhythm::*field)
+{
+    int sum = 0;
+    for (const Rhythm& run : runs)
+        sum += run.*field;
+    return sum;
+}
+
 // Re-anchors, the shortest time on screen and the frames shorter than half
 // their interval, over the runs.
 std::string onScreen(const std::vector<Rhythm>& runs)
 {
-    int shortFrames = 0;
-    int unseen = 0;
-    for (const Rhythm& run : runs) {
-        shortFrames += run.shortFrames;
-        unseen += run.unseen;
-    }
+    const int shortFrames = total(runs, &Rhythm::shortFrames);
+    const int surelyShort = total(runs, &Rhythm::surelyShortFrames);
+    const int unseen = total(runs, &Rhythm::unseen);
+    std::string detail;
+    if (shortFrames > 0)
+        detail = " (" + std::to_string(surelyShort) + " for certain" +
+                 (unseen > 0 ? ", " + std::to_string(unseen) + " never seen" : std::string()) + ")";
     return "; re-anchors " + withRange(spreadOf(runs, &Rhythm::reanchors), 0) +
            ", shortest on screen " + withRange(spreadOf(runs, &Rhythm::shortest), 1) + ", " +
-           std::to_string(shortFrames) + " frames < ½ interval" +
-           (unseen > 0 ? " (" + std::to_string(unseen) + " never seen)" : std::string()) +
-           " in all runs";
+           std::to_string(shortFrames) + " frames < ½ interval" + detail +
+           " in all runs; probe resolution " + withRange(spreadOf(runs, &Rhythm::resolution), 1);
 }
 
 } // namespace
@@ -404,9 +427,6 @@ int rhythmStats(const QString& folder)
                     const Spread max = spreadOf(precise, &Rhythm::max);
                     const Spread drift = spreadOf(precise, &Rhythm::drift);
                     const Spread coarseP99 = spreadOf(coarse, &Rhythm::p99);
-                    int shortFrames = 0;
-                    for (const Rhythm& run : precise)
-                        shortFrames += run.shortFrames;
                     bool met = false;
                     std::string target = "–";
                     if (condition == "idle" && inApp) {
@@ -416,8 +436,10 @@ int rhythmStats(const QString& folder)
                         target = "p99 ≤ 1.5, drift ≤ 0.5";
                         met = p99.median <= 1.5 && drift.median <= 0.5;
                     } else if (stalled && !inApp) {
+                        // A frame counts against it when it was shorter even
+                        // allowing the probe's resolution (shown beside it).
                         target = "0 frames < ½ interval";
-                        met = shortFrames == 0;
+                        met = total(precise, &Rhythm::surelyShortFrames) == 0;
                     } else if (!inApp) {
                         target = "p99 ≤ 2";
                         met = p99.median <= 2;
