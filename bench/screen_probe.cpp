@@ -1,7 +1,11 @@
 // Watches one pixel of an X screen from outside the program that draws it and
 // prints, when it ends (SIGTERM or SIGINT), every change of its colour with
-// the time it was seen: "nanoseconds RRGGBB", nanoseconds of the monotonic
-// clock. Each look is one XGetImage of the pixel, every `period` microseconds.
+// the time it was seen: "nanoseconds RRGGBB earliest latest", nanoseconds of
+// the monotonic clock. Each look is one XGetImage of the pixel, every `period`
+// microseconds; the time seen is the middle of the look that saw the new
+// colour, and the change happened between the start of the look before it
+// (earliest) and the end of that look (latest). On a busy machine a look can
+// take milliseconds: the bounds say how far the time seen can be trusted.
 //
 // Usage: screen_probe X Y PERIOD_MICROSECONDS
 
@@ -39,6 +43,8 @@ struct Change
 {
     std::int64_t at;
     unsigned long pixel;
+    std::int64_t earliest;
+    std::int64_t latest;
 };
 
 } // namespace
@@ -65,6 +71,7 @@ int main(int argc, char* argv[])
     changes.reserve(100000);
     unsigned long last = ~0UL;
     std::int64_t next = monotonicNow();
+    std::int64_t lastLook = next;
     while (!stopping) {
         const std::int64_t before = monotonicNow();
         XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -74,8 +81,9 @@ int main(int argc, char* argv[])
             XDestroyImage(image);
             // The server read the pixel between the request and the reply.
             if (pixel != last)
-                changes.push_back({before + (after - before) / 2, pixel});
+                changes.push_back({before + (after - before) / 2, pixel, lastLook, after});
             last = pixel;
+            lastLook = before;
         }
         next += period;
         if (next < after)
@@ -85,7 +93,8 @@ int main(int argc, char* argv[])
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
     }
     for (const Change& change : changes)
-        std::printf("%lld %06lX\n", static_cast<long long>(change.at), change.pixel);
+        std::printf("%lld %06lX %lld %lld\n", static_cast<long long>(change.at), change.pixel,
+                    static_cast<long long>(change.earliest), static_cast<long long>(change.latest));
     XCloseDisplay(display);
     return 0;
 }

@@ -1,6 +1,13 @@
 // Turns what bench/screen_rhythm.sh collected into table rows: for every pass
 // of the program under Xvfb, the colour changes a probe outside the program saw
-// (.probe) and the window's own rhythm log (.log, YOMIBAN_RHYTHM_LOG).
+// (.probe), the window's own rhythm log (.log, YOMIBAN_RHYTHM_LOG), the speeds
+// of its cards (.speeds) and, when the program was stopped meanwhile, when each
+// stop began and ended (.stalls).
+//
+// A frame shown so late that the schedule went on from it (marked R in the
+// log), or held up by a stop, says nothing about the rhythm the program keeps:
+// the onset figures leave such frames out, and say how many re-anchors there
+// were and how short the shortest frame was on screen instead.
 
 #include "bench/bench_table.h"
 #include "bench/solid_pictures.h"
@@ -9,14 +16,18 @@
 #include <QFile>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr int framesPerCard = 105;
-constexpr int speeds[] = {20, 100, 500};
+// The speeds of a pass that does not name them.
+const std::vector<int> defaultSpeeds = {20, 100, 500};
 
 struct Rhythm
 {
@@ -28,14 +39,99 @@ struct Rhythm
     // swap and paint took (p99 of each).
     double wake = 0;
     double paint = 0;
+    // Frames after which the schedule went on from a late frame (R in the log).
+    double reanchors = 0;
+    // Through the probe only: the shortest time a frame of the card (次 aside,
+    // which stays until the next card) was on screen, and how many frames were
+    // on screen for less than half their interval, as seen and for certain
+    // (even at the far ends of the probe's looks); a frame the probe never saw
+    // counts as 0 ms. The probe's resolution is its widest look at a change.
+    double shortest = 0;
+    int shortFrames = 0;
+    int surelyShortFrames = 0;
+    int unseen = 0;
+    double resolution = 0;
 };
 
-// Onset errors of one card in milliseconds; drift is the last frame's
-// lateness against the first over the card's 104 intervals.
-Rhythm rhythmOf(const std::vector<double>& errors, double drift)
+struct LoggedFrame
 {
-    return {percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0),
-            std::abs(drift)};
+    double due = 0;
+    double woke = 0;
+    double painted = 0;
+    bool reanchored = false;
+};
+
+struct Stop
+{
+    double began = 0;
+    double ended = 0;
+};
+
+// A colour change the probe saw, at `at`, having happened between `earliest`
+// and `latest`.
+struct Change
+{
+    double at = 0;
+    QString name;
+    double earliest = 0;
+    double latest = 0;
+};
+
+// One card as the window logged it, with the frames left out of the onset
+// figures.
+struct Card
+{
+    int speed = 0;
+    std::vector<LoggedFrame> frames;
+    std::vector<bool> leftOut;
+};
+
+QList<QByteArray> linesOf(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll().split('\n');
+}
+
+double milliseconds(const QByteArray& nanoseconds)
+{
+    return nanoseconds.toDouble() / 1e6;
+}
+
+// "due woke painted", and "R" after them when the frame re-anchored the schedule.
+std::vector<LoggedFrame> readLog(const QString& file)
+{
+    std::vector<LoggedFrame> frames;
+    for (const QByteArray& line : linesOf(file)) {
+        const QList<QByteArray> fields = line.split(' ');
+        const bool reanchored = fields.size() == 4 && fields[3] == "R";
+        if (fields.size() == 3 || reanchored)
+            frames.push_back({milliseconds(fields[0]), milliseconds(fields[1]),
+                              milliseconds(fields[2]), reanchored});
+    }
+    return frames;
+}
+
+std::vector<Stop> readStops(const QString& file)
+{
+    std::vector<Stop> stops;
+    for (const QByteArray& line : linesOf(file)) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 2)
+            stops.push_back({milliseconds(fields[0]), milliseconds(fields[1])});
+    }
+    return stops;
+}
+
+std::vector<int> readSpeeds(const QString& file)
+{
+    std::vector<int> speeds;
+    for (const QByteArray& word : linesOf(file).value(0).simplified().split(' ')) {
+        if (word.toInt() > 0)
+            speeds.push_back(word.toInt());
+    }
+    return speeds.empty() ? defaultSpeeds : speeds;
 }
 
 QString nameOf(quint32 rgb)
@@ -47,87 +143,177 @@ QString nameOf(quint32 rgb)
     return {};
 }
 
-// The cards the probe saw: each from the blank before 壱 to 次, 105 onsets.
-// The program's schedule is unknown outside it, so each frame is measured
-// against the ideal one (a frame every interval) anchored at the median
-// offset: a steady delay from tick to screen is no fault of the rhythm.
-std::vector<Rhythm> probedCards(const QString& file)
+std::vector<Change> readProbe(const QString& file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::pair<double, QString>> changes;
-    for (const QByteArray& line : in.readAll().split('\n')) {
+    std::vector<Change> changes;
+    for (const QByteArray& line : linesOf(file)) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 2)
+        if (fields.size() != 2 && fields.size() != 4)
             continue;
         const QString name = nameOf(fields[1].toUInt(nullptr, 16));
+        const double at = milliseconds(fields[0]);
         if (!name.isEmpty())
-            changes.emplace_back(fields[0].toDouble() / 1e6, name);
+            changes.push_back({at, name, fields.size() == 4 ? milliseconds(fields[2]) : at,
+                               fields.size() == 4 ? milliseconds(fields[3]) : at});
     }
-    std::vector<Rhythm> cards;
-    std::size_t card = 0;
-    for (std::size_t i = 0; i + framesPerCard <= changes.size() && card < std::size(speeds); ++i) {
-        if (changes[i].second != "、" || changes[i + 1].second != "壱")
-            continue;
-        const double interval = speeds[card++];
-        if (changes[i + framesPerCard - 1].second != "次") {
-            cards.push_back({-1, -1, -1, -1}); // frames were missed
-            continue;
+    return changes;
+}
+
+// The frames of the benchmark's card: the count-in, each mora after a blank,
+// then a blank and 次.
+const std::vector<QString>& cardFrames()
+{
+    static const std::vector<QString> frames = [] {
+        std::vector<QString> names = {"、", "壱", "弐"};
+        for (const QChar mora : benchmarkCard())
+            names.insert(names.end(), {"、", QString(mora)});
+        names.insert(names.end(), {"、", "次"});
+        return names;
+    }();
+    return frames;
+}
+
+// The log's cards, one after another, each with the frames that re-anchored the
+// schedule or that a stop held up (due before the program went on, painted
+// after it was stopped).
+std::vector<Card> loggedCards(const std::vector<LoggedFrame>& frames,
+                              const std::vector<int>& speeds, const std::vector<Stop>& stops)
+{
+    std::vector<Card> cards;
+    for (std::size_t card = 0; card < speeds.size(); ++card) {
+        const std::size_t first = card * framesPerCard;
+        if (first + framesPerCard > frames.size())
+            break;
+        Card c{speeds[card],
+               {frames.begin() + static_cast<std::ptrdiff_t>(first),
+                frames.begin() + static_cast<std::ptrdiff_t>(first + framesPerCard)},
+               {}};
+        for (const LoggedFrame& frame : c.frames) {
+            bool heldUp = false;
+            for (const Stop& stop : stops)
+                heldUp = heldUp || (frame.due < stop.ended && frame.painted > stop.began);
+            c.leftOut.push_back(frame.reanchored || heldUp);
         }
-        std::vector<double> offsets;
-        for (std::size_t k = 0; k < framesPerCard; ++k)
-            offsets.push_back(changes[i + k].first - changes[i].first -
-                              static_cast<double>(k) * interval);
-        const double anchor = percentile(offsets, 0.5);
-        std::vector<double> errors;
-        for (const double offset : offsets)
-            errors.push_back(std::abs(offset - anchor));
-        cards.push_back(rhythmOf(errors, offsets.back()));
-        i += framesPerCard - 1;
+        cards.push_back(std::move(c));
     }
     return cards;
 }
 
-// The cards of the window's rhythm log, each frame against its due time.
-std::vector<Rhythm> loggedCards(const QString& file)
+int reanchorsOf(const Card& card)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    struct Frame
-    {
-        double due;
-        double woke;
-        double painted;
-    };
-    std::vector<Frame> frames;
-    for (const QByteArray& line : in.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 3)
-            frames.push_back({fields[0].toDouble() / 1e6, fields[1].toDouble() / 1e6,
-                              fields[2].toDouble() / 1e6});
+    int count = 0;
+    for (const LoggedFrame& frame : card.frames)
+        count += frame.reanchored ? 1 : 0;
+    return count;
+}
+
+// A card of the log, each frame against its due time. Drift is how much later
+// the last frame was painted against its due time than the first.
+std::optional<Rhythm> loggedRhythm(const Card& card)
+{
+    std::vector<double> errors;
+    std::vector<double> wake;
+    std::vector<double> paint;
+    for (std::size_t k = 0; k < card.frames.size(); ++k) {
+        if (card.leftOut[k])
+            continue;
+        const LoggedFrame& frame = card.frames[k];
+        errors.push_back(std::abs(frame.painted - frame.due));
+        wake.push_back(frame.woke - frame.due);
+        paint.push_back(frame.painted - frame.woke);
     }
-    std::vector<Rhythm> cards;
-    for (std::size_t card = 0; card < std::size(speeds); ++card) {
-        const std::size_t first = card * framesPerCard;
-        if (first + framesPerCard > frames.size())
-            break;
-        std::vector<double> errors;
-        std::vector<double> wake;
-        std::vector<double> paint;
-        for (std::size_t k = first; k < first + framesPerCard; ++k) {
-            errors.push_back(std::abs(frames[k].painted - frames[k].due));
-            wake.push_back(frames[k].woke - frames[k].due);
-            paint.push_back(frames[k].painted - frames[k].woke);
+    if (errors.empty())
+        return std::nullopt;
+    const LoggedFrame& first = card.frames.front();
+    const LoggedFrame& last = card.frames.back();
+    Rhythm rhythm{percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0),
+                  std::abs((last.painted - last.due) - (first.painted - first.due))};
+    rhythm.wake = percentile(wake, 0.99);
+    rhythm.paint = percentile(paint, 0.99);
+    rhythm.reanchors = reanchorsOf(card);
+    return rhythm;
+}
+
+// The same card as the probe saw it. Its frames are the colour changes from
+// shortly before the first frame was painted to shortly after the last, matched
+// in order against the card's frames; a frame whose colour never showed was
+// not seen. The program's schedule is unknown outside it, so each frame is
+// measured against the ideal one (a frame every interval) anchored at the
+// median offset: a steady delay from tick to screen is no fault of the rhythm.
+// A re-anchored frame starts a new stretch with an anchor of its own.
+std::optional<Rhythm> probedRhythm(const Card& card, const std::vector<Change>& changes)
+{
+    const double interval = card.speed;
+    const double from = card.frames.front().painted - std::max(interval / 2, 50.0);
+    const double to = card.frames.back().painted + 250;
+    const std::vector<QString>& expected = cardFrames();
+    std::vector<std::optional<Change>> onsets(framesPerCard);
+    std::size_t seen = 0;
+    while (seen < changes.size() &&
+           (changes[seen].at < from || changes[seen].name != expected.front()))
+        ++seen;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (seen < changes.size() && changes[seen].at <= to && changes[seen].name == expected[k])
+            onsets[k] = changes[seen++];
+    }
+    if (!onsets.front())
+        return std::nullopt; // the card never reached the screen
+
+    Rhythm rhythm;
+    rhythm.reanchors = reanchorsOf(card);
+    rhythm.shortest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < onsets.size(); ++k) {
+        if (!onsets[k]) {
+            ++rhythm.unseen;
+        } else {
+            rhythm.resolution =
+                std::max(rhythm.resolution, onsets[k]->latest - onsets[k]->earliest);
         }
-        const double span = frames[first + framesPerCard - 1].painted - frames[first].painted;
-        Rhythm rhythm = rhythmOf(errors, span - (framesPerCard - 1) * speeds[card]);
-        rhythm.wake = percentile(wake, 0.99);
-        rhythm.paint = percentile(paint, 0.99);
-        cards.push_back(rhythm);
+        if (k + 1 == onsets.size())
+            break; // 次 stays until the next card
+        if (!onsets[k]) {
+            ++rhythm.shortFrames;
+            ++rhythm.surelyShortFrames;
+            rhythm.shortest = 0;
+        } else if (onsets[k + 1]) {
+            const double onScreen = onsets[k + 1]->at - onsets[k]->at;
+            const double atMost = onsets[k + 1]->latest - onsets[k]->earliest;
+            rhythm.shortest = std::min(rhythm.shortest, onScreen);
+            rhythm.shortFrames += onScreen < interval / 2 ? 1 : 0;
+            rhythm.surelyShortFrames += atMost < interval / 2 ? 1 : 0;
+        }
     }
-    return cards;
+
+    // Stretches of the schedule, each begun by a re-anchored frame.
+    std::vector<std::vector<std::pair<std::size_t, double>>> stretches(1);
+    for (std::size_t k = 0; k < onsets.size(); ++k) {
+        if (card.frames[k].reanchored && !stretches.back().empty())
+            stretches.emplace_back();
+        if (onsets[k])
+            stretches.back().emplace_back(k, onsets[k]->at - onsets.front()->at -
+                                                 static_cast<double>(k) * interval);
+    }
+    std::vector<double> errors;
+    for (const auto& stretch : stretches) {
+        if (stretch.empty())
+            continue;
+        rhythm.drift += stretch.back().second - stretch.front().second;
+        std::vector<double> offsets;
+        for (const auto& [k, offset] : stretch) {
+            if (!card.leftOut[k])
+                offsets.push_back(offset);
+        }
+        const double anchor = percentile(offsets, 0.5);
+        for (const double offset : offsets)
+            errors.push_back(std::abs(offset - anchor));
+    }
+    if (errors.empty())
+        return std::nullopt;
+    rhythm.p50 = percentile(errors, 0.5);
+    rhythm.p99 = percentile(errors, 0.99);
+    rhythm.max = percentile(errors, 1.0);
+    rhythm.drift = std::abs(rhythm.drift);
+    return rhythm;
 }
 
 struct Spread
@@ -140,6 +326,7 @@ struct Spread
 Spread spreadOf(const std::vector<Rhythm>& runs, double Rhythm::*field)
 {
     std::vector<double> values;
+    values.reserve(runs.size());
     for (const Rhythm& run : runs)
         values.push_back(run.*field);
     if (values.empty())
@@ -148,10 +335,55 @@ Spread spreadOf(const std::vector<Rhythm>& runs, double Rhythm::*field)
     return {percentile(values, 0.5), *low, *high};
 }
 
-std::string withRange(const Spread& spread)
+std::string withRange(const Spread& spread, int decimals = 3)
 {
-    return formatNumber(spread.median, 3) + " [" + formatNumber(spread.low, 3) + "–" +
-           formatNumber(spread.high, 3) + "]";
+    return formatNumber(spread.median, decimals) + " [" + formatNumber(spread.low, decimals) + "–" +
+           formatNumber(spread.high, decimals) + "]";
+}
+
+// What each condition of bench/screen_rhythm.sh did to the program.
+std::string describe(const QString& condition)
+{
+    if (condition == "stall")
+        return "stopped for 150, 450 and 700 ms";
+    if (condition == "busyhost")
+        return "beside two busy processes";
+    return condition.toStdString();
+}
+
+// The frames the onset figures leave out, in the figure's words.
+std::string leftOutFrames(const QString& condition)
+{
+    if (condition == "stall")
+        return " of the frames neither re-anchored nor held up by a stop";
+    if (condition == "busyhost")
+        return " of the frames not re-anchored";
+    return {};
+}
+
+int total(const std::vector<Rhythm>& runs, int Rhythm::*field)
+{
+    int sum = 0;
+    for (const Rhythm& run : runs)
+        sum += run.*field;
+    return sum;
+}
+
+// Re-anchors, the shortest time on screen and the frames shorter than half
+// their interval, over the runs.
+std::string onScreen(const std::vector<Rhythm>& runs)
+{
+    const int shortFrames = total(runs, &Rhythm::shortFrames);
+    const int surelyShort = total(runs, &Rhythm::surelyShortFrames);
+    const int unseen = total(runs, &Rhythm::unseen);
+    std::string detail;
+    if (shortFrames > 0)
+        detail = " (" + std::to_string(surelyShort) + " for certain" +
+                 (unseen > 0 ? ", " + std::to_string(unseen) + " never seen" : std::string()) + ")";
+    return "; re-anchors " + withRange(spreadOf(runs, &Rhythm::reanchors), 0) +
+           ", shortest on screen " + withRange(spreadOf(runs, &Rhythm::shortest), 1) + ", " +
+           std::to_string(shortFrames) + " frames < ½ interval" + detail +
+           " in all runs; probe resolution " + withRange(spreadOf(runs, &Rhythm::resolution), 1);
 }
 
 } // namespace
@@ -161,24 +393,29 @@ int rhythmStats(const QString& folder)
     // (condition, preset, speed, timer, in-app) → one Rhythm per run.
     using Key = std::tuple<QString, QString, int, QString, bool>;
     std::map<Key, std::vector<Rhythm>> runs;
+    QStringList conditions = {"idle", "busy", "stall", "busyhost"};
+    std::set<int> speeds;
     const QStringList passes = QDir(folder).entryList({"*.log"}, QDir::Files, QDir::Name);
     for (const QString& pass : passes) {
         const QStringList parts = pass.chopped(4).split('-');
         if (parts.size() != 4)
             continue;
+        if (!conditions.contains(parts[0]))
+            conditions.append(parts[0]);
         const QString base = folder + "/" + pass.chopped(4);
-        const auto add = [&](const std::vector<Rhythm>& cards, bool inApp) {
-            for (std::size_t card = 0; card < cards.size(); ++card) {
-                if (cards[card].p50 >= 0)
-                    runs[{parts[0], parts[1], speeds[card], parts[2], inApp}].push_back(
-                        cards[card]);
-            }
-        };
-        add(loggedCards(base + ".log"), true);
-        add(probedCards(base + ".probe"), false);
+        const std::vector<Change> changes = readProbe(base + ".probe");
+        for (const Card& card : loggedCards(readLog(base + ".log"), readSpeeds(base + ".speeds"),
+                                            readStops(base + ".stalls"))) {
+            speeds.insert(card.speed);
+            if (const auto rhythm = loggedRhythm(card))
+                runs[{parts[0], parts[1], card.speed, parts[2], true}].push_back(*rhythm);
+            if (const auto rhythm = probedRhythm(card, changes))
+                runs[{parts[0], parts[1], card.speed, parts[2], false}].push_back(*rhythm);
+        }
     }
 
-    for (const QString& condition : {QStringLiteral("idle"), QStringLiteral("busy")}) {
+    for (const QString& condition : conditions) {
+        const bool stalled = condition == "stall" || condition == "busyhost";
         for (const bool inApp : {true, false}) {
             for (const QString& preset : {QStringLiteral("800"), QStringLiteral("1024")}) {
                 for (const int speed : speeds) {
@@ -198,6 +435,11 @@ int rhythmStats(const QString& folder)
                     } else if (condition == "idle") {
                         target = "p99 ≤ 1.5, drift ≤ 0.5";
                         met = p99.median <= 1.5 && drift.median <= 0.5;
+                    } else if (stalled && !inApp) {
+                        // A frame counts against it when it was shorter even
+                        // allowing the probe's resolution (shown beside it).
+                        target = "0 frames < ½ interval";
+                        met = total(precise, &Rhythm::surelyShortFrames) == 0;
                     } else if (!inApp) {
                         target = "p99 ≤ 2";
                         met = p99.median <= 2;
@@ -207,20 +449,28 @@ int rhythmStats(const QString& folder)
                     printRow(
                         {std::string(inApp ? "1. in-app" : "1. X server") + ", " +
                              (preset == "800" ? "800×600" : "1024×768") + ", " +
-                             std::to_string(speed) + " ms, " + condition.toStdString() + " (" +
-                             std::to_string(precise.size()) + " runs): p50 / p99 / max, drift (ms)",
+                             std::to_string(speed) + " ms, " + describe(condition) + " (" +
+                             std::to_string(precise.size()) +
+                             " runs): p50 / p99 / max, drift (ms)" + leftOutFrames(condition),
                          withRange(spreadOf(precise, &Rhythm::p50)) + " / " + withRange(p99) +
                              " / " + withRange(max) + ", drift " + withRange(drift) +
                              (inApp ? "; p99 of wake-up " +
                                           withRange(spreadOf(precise, &Rhythm::wake)) +
                                           ", of swap + paint " +
-                                          withRange(spreadOf(precise, &Rhythm::paint))
-                                    : std::string()),
-                         withRange(spreadOf(coarse, &Rhythm::p50)) + " / " + withRange(coarseP99) +
-                             " / " + withRange(spreadOf(coarse, &Rhythm::max)) + ", drift " +
-                             withRange(spreadOf(coarse, &Rhythm::drift)) + " (coarse QTimer)",
-                         formatNumber(coarseP99.median / std::max(p99.median, 0.001), 1) +
-                             "× better (p99)",
+                                          withRange(spreadOf(precise, &Rhythm::paint)) +
+                                          "; re-anchors " +
+                                          withRange(spreadOf(precise, &Rhythm::reanchors), 0)
+                                    : onScreen(precise)),
+                         coarse.empty()
+                             ? "–"
+                             : withRange(spreadOf(coarse, &Rhythm::p50)) + " / " +
+                                   withRange(coarseP99) + " / " +
+                                   withRange(spreadOf(coarse, &Rhythm::max)) + ", drift " +
+                                   withRange(spreadOf(coarse, &Rhythm::drift)) + " (coarse QTimer)",
+                         coarse.empty()
+                             ? "–"
+                             : formatNumber(coarseP99.median / std::max(p99.median, 0.001), 1) +
+                                   "× better (p99)",
                          target, met});
                 }
             }
