@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHostAddress>
 #include <QStringList>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,14 @@ public:
     Request request() const { return m_request; }
     // The deck to load at start-up, made absolute against the current folder.
     const std::optional<std::filesystem::path>& deck() const { return m_deck; }
+    // --serve [ADDRESS:]PORT: 会場の端末に表示 from the start, on every address
+    // of the machine unless one is given.
+    struct Serve
+    {
+        QHostAddress address = QHostAddress::Any;
+        quint16 port = 0;
+    };
+    const std::optional<Serve>& serve() const { return m_serve; }
     // Why the command line was refused, for UsageError.
     const QString& error() const { return m_error; }
     // The usage, headed by the program as it was called once an application object exists.
@@ -43,7 +52,13 @@ private:
                               QStringLiteral("この使い方を表示して終了します。")};
     QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
                                  QStringLiteral("バージョンを表示して終了します。")};
+    QCommandLineOption m_serveOption{
+        QStringLiteral("serve"),
+        QStringLiteral("会場の端末に読み上げを表示するサーバーを起動時に始めます。ADDRESS を省くと"
+                       "この PC のすべてのアドレスで待ち受けます。"),
+        QStringLiteral("[ADDRESS:]PORT")};
     Request m_request = Request::Read;
+    std::optional<Serve> m_serve;
     std::optional<std::filesystem::path> m_deck;
     QString m_error;
 };

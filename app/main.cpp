@@ -1,6 +1,6 @@
 #include "app/command_line.h"
-#include "ui/window/main_window.h"
 #include "ui/system/translations.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -64,6 +64,11 @@ int main(int argc, char* argv[])
 
     yomiban::MainWindow window;
     window.show();
+    if (const auto& serve = commandLine.serve()) {
+        QTimer::singleShot(0, &window, [&window, serve = *serve] {
+            window.startHallServer(serve.address, serve.port);
+        });
+    }
     if (const auto& deck = commandLine.deck()) {
         // Loaded from the running event loop, as the menu's Load is, so that a
         // message about a bad deck comes over the shown window.

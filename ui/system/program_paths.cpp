@@ -1,6 +1,5 @@
 #include "ui/system/program_paths.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

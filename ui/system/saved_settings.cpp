@@ -47,6 +47,8 @@ SavedSettings loadSettings(QSettings& store)
     timings.memoriseSeconds = number(store, "competitive/memoriseSeconds", 1, Countdown::maxSeconds,
                                      defaults.timings.memoriseSeconds);
     settings.displayScreen = store.value(QStringLiteral("display/screen")).toString();
+    settings.hallPort = number(store, "hall/port", SavedSettings::lowestHallPort,
+                               SavedSettings::highestHallPort, defaults.hallPort);
     return settings;
 }
 
@@ -58,6 +60,7 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/turnGapMs"), settings.timings.turnGapMs);
     store.setValue(QStringLiteral("competitive/openingPoem"), settings.timings.openingPoem);
     store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
+    store.setValue(QStringLiteral("hall/port"), settings.hallPort);
     if (!settings.displayScreen.isEmpty())
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
     store.sync();

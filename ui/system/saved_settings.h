@@ -18,6 +18,13 @@ struct SavedSettings
     CompetitiveSettings timings;
     // The name of the screen chosen for the display window; empty for none.
     QString displayScreen;
+    // The port of 会場の端末に表示, the same from run to run so that a printed
+    // QR code keeps working.
+    int hallPort = defaultHallPort;
+
+    static constexpr int defaultHallPort = 8360;
+    static constexpr int lowestHallPort = 1024;
+    static constexpr int highestHallPort = 65535;
 
     friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
 };

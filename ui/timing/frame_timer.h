@@ -47,6 +47,8 @@ public:
     FrameSchedule::Nanoseconds tickWoke() const { return m_tickWoke; }
     // When its frame was shown.
     FrameSchedule::Nanoseconds tickShown() const { return m_schedule.tickShown(); }
+    // When the next tick is due; meaningful while active.
+    FrameSchedule::Nanoseconds nextDue() const { return m_schedule.nextDue(); }
     // Whether the last tick re-anchored the schedule.
     bool reanchored() const { return m_schedule.reanchored(); }
     bool inTick() const { return m_schedule.inTick(); }

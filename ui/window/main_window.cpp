@@ -1,5 +1,7 @@
 #include "ui/window/main_window.h"
 
+#include "server/hall_service.h"
+#include "server/server_dialog.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/history_dialog.h"
@@ -281,6 +283,9 @@ void MainWindow::setupMenus()
     });
     addAction(edit, "mnuCompetitiveSettings", QStringLiteral("競技の読み方の設定(&T)..."),
               [this] { showCompetitiveSettings(); });
+    m_hallServerItem = addAction(edit, "mnuHallServer", QStringLiteral("会場の端末に表示(&W)..."),
+                                 [this] { showHallServer(m_hallServerItem->isChecked()); });
+    m_hallServerItem->setCheckable(true);
     QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"));
     m_preset1024 = addAction(view, "mnu1024", QStringLiteral("１０２４＊７６８(&X)"));
@@ -496,6 +501,52 @@ void MainWindow::historyChanged()
         m_history->setHistory(m_reader.history().cards(), m_reader.history().hasCurrent());
 }
 
+bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
+{
+    if (!m_hallService) {
+        m_hallService = new HallService(*m_presenter, *m_timer, m_programFolder, this);
+        connect(m_hallService, &HallService::runningChanged, this,
+                [this](bool running) { m_hallServerItem->setChecked(running); });
+    }
+    QString error;
+    if (!m_hallService->start(address, port, &error)) {
+        Dialogs::showMessage(this, mainTitle,
+                             QStringLiteral("会場の端末に表示できません。\n%1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::showHallServer(bool on)
+{
+    if (!on) {
+        if (m_hallService)
+            m_hallService->stop();
+        if (m_serverDialog)
+            m_serverDialog->close();
+        return;
+    }
+    if (!m_hallService || !m_hallService->isRunning())
+        startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
+    if (!m_hallService->isRunning())
+        return;
+    if (!m_serverDialog) {
+        m_serverDialog = new ServerDialog(*m_hallService, this);
+        connect(m_serverDialog, &ServerDialog::portChosen, this, [this](quint16 port) {
+            if (startHallServer(QHostAddress::Any, port)) {
+                m_saved.hallPort = port;
+                saveSettings();
+            } else {
+                startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
+            }
+        });
+    }
+    m_serverDialog->refresh();
+    m_serverDialog->show();
+    m_serverDialog->raise();
+    m_serverDialog->activateWindow();
+}
+
 void MainWindow::showHistory()
 {
     if (!m_history)
@@ -520,10 +571,14 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::runBinding(const KeyBinding& binding)
 {
-    if (binding.command)
+    if (binding.command) {
         runCommand(*binding.command);
-    else
-        m_screens->toggleBlank();
+        return;
+    }
+    m_screens->toggleBlank();
+    // The pages in the hall blank with the display window.
+    if (m_hallService)
+        m_hallService->showBlank(m_screens->window() && m_screens->window()->isBlanked());
 }
 
 void MainWindow::prepareFrame(const Frame& frame)
@@ -571,6 +626,8 @@ void MainWindow::showAuto(bool on)
 void MainWindow::showPaused(bool paused)
 {
     m_commands[slot(Command::Pause)].action->setText(paused ? resumeCaption : pauseCaption);
+    if (m_hallService)
+        m_hallService->showPaused(paused);
 }
 
 void MainWindow::startTimer()

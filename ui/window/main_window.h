@@ -7,6 +7,7 @@
 #include "ui/window/layout.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMainWindow>
 #include <array>
 #include <filesystem>
@@ -28,7 +29,9 @@ class CountBox;
 class DisplayScreens;
 class FramePresenter;
 class FrameTimer;
+class HallService;
 class HistoryDialog;
+class ServerDialog;
 class PictureBox;
 class VersionDialog;
 struct KeyBinding;
@@ -58,6 +61,10 @@ public:
     void askAndLoadDeck();
     // Runs one of the reader's commands, if it is offered.
     void runCommand(Command command);
+    // 会場の端末に表示: serves the reading on `address`:`port`; false, having
+    // said why, when it cannot. The reading goes on either way.
+    bool startHallServer(const QHostAddress& address, quint16 port);
+    HallService* hallService() const { return m_hallService; }
 
     void showFrame(const Frame& frame) override;
     void prepareFrame(const Frame& frame) override;
@@ -112,6 +119,7 @@ private:
     void showVersionDialog();
     void showCompetitiveSettings();
     void showHistory();
+    void showHallServer(bool on);
     void saveSettings();
     QString deckDialogFolder() const;
     std::int64_t monotonicMs() const { return m_clock.elapsed(); }
@@ -134,6 +142,9 @@ private:
     QAction* m_memorise = nullptr;
     DisplayScreens* m_screens = nullptr;
     HistoryDialog* m_history = nullptr;
+    HallService* m_hallService = nullptr;
+    ServerDialog* m_serverDialog = nullptr;
+    QAction* m_hallServerItem = nullptr;
     QAction* m_auto = nullptr;
     QAction* m_competitive = nullptr;
     QAction* m_preset800 = nullptr;

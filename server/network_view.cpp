@@ -1,0 +1,150 @@
+#include "server/network_view.h"
+
+#include "server/protocol/routes.h"
+#include "ui/frames/frame_source.h"
+#include "ui/timing/frame_timer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace yomiban {
+
+namespace {
+
+constexpr double nanosecondsPerMs = 1e6;
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+NetworkView::NetworkView(FrameTimer& timer, std::function<void(const QByteArray&)> send,
+                         std::function<bool(const Frame&)> hasPicture, QObject* parent)
+    : QObject(parent), m_timer(timer), m_send(std::move(send)), m_hasPicture(std::move(hasPicture))
+{
+}
+
+double NetworkView::nowMs()
+{
+    return static_cast<double>(FrameTimer::now()) / nanosecondsPerMs;
+}
+
+QByteArray NetworkView::frameMessage(std::uint64_t sequence, const Frame& frame, double dueMs) const
+{
+    QJsonObject message{{"t", "frame"},
+                        {"seq", static_cast<double>(sequence)},
+                        {"name", QString::fromStdString(frame.name)},
+                        {"due", dueMs}};
+    message.insert("src", m_hasPicture(frame)
+                              ? QJsonValue(QString::fromStdString(hall::picturePathFor(frame.name)))
+                              : QJsonValue());
+    return json(message);
+}
+
+void NetworkView::prepare(const FrameSource& source)
+{
+    m_pending = source.frame();
+    if (std::exchange(m_announceQueued, true))
+        return;
+    // The tick (or command) that prepared it may still change when its frame
+    // is due: a hold, a late tick. Announced once it is over.
+    QMetaObject::invokeMethod(this, &NetworkView::announcePending, Qt::QueuedConnection);
+}
+
+void NetworkView::announcePending()
+{
+    m_announceQueued = false;
+    if (!m_pending || !m_timer.isActive())
+        return;
+    const Frame frame = *std::exchange(m_pending, std::nullopt);
+    const double due = static_cast<double>(m_timer.nextDue()) / nanosecondsPerMs;
+    m_announced = Announced{++m_sequence, frame, due};
+    m_send(frameMessage(m_announced->sequence, frame, due));
+}
+
+bool NetworkView::showPrepared(const Frame& frame)
+{
+    showNow(frame);
+    return true;
+}
+
+void NetworkView::showSource(const FrameSource& source)
+{
+    showNow(source.frame());
+}
+
+void NetworkView::showNow(const Frame& frame)
+{
+    const double now = nowMs();
+    m_countdown.reset();
+    if (m_announced && m_announced->frame == frame) {
+        const Announced announced = *std::exchange(m_announced, std::nullopt);
+        if (std::abs(now - announced.dueMs) > correctionMs) {
+            m_send(json(
+                {{"t", "shown"}, {"seq", static_cast<double>(announced.sequence)}, {"at", now}}));
+        }
+        m_shownMessage = frameMessage(announced.sequence, frame, now);
+        return;
+    }
+    // A frame nobody knew was coming (始, 終, the title): now.
+    if (m_announced)
+        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(m_announced->sequence)}}));
+    m_announced.reset();
+    if (m_pending && *m_pending == frame)
+        m_pending.reset();
+    m_shownMessage = frameMessage(++m_sequence, frame, now);
+    m_send(m_shownMessage);
+}
+
+void NetworkView::dropPrepared()
+{
+    m_pending.reset();
+    if (m_announced) {
+        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(m_announced->sequence)}}));
+        m_announced.reset();
+    }
+}
+
+void NetworkView::showCountdown(const Countdown::View& view)
+{
+    m_countdown = view;
+    m_send(json({{"t", "countdown"},
+                 {"text", QString::fromStdString(view.text)},
+                 {"warned", view.warned},
+                 {"call", view.call}}));
+}
+
+void NetworkView::showBlank(bool on)
+{
+    m_blank = on;
+    m_send(json({{"t", "blank"}, {"on", on}}));
+}
+
+void NetworkView::showPaused(bool on)
+{
+    m_paused = on;
+    m_send(json({{"t", "paused"}, {"on", on}}));
+}
+
+QList<QByteArray> NetworkView::stateForNewPage() const
+{
+    QList<QByteArray> messages;
+    if (!m_shownMessage.isEmpty())
+        messages << m_shownMessage;
+    if (m_countdown) {
+        messages << json({{"t", "countdown"},
+                          {"text", QString::fromStdString(m_countdown->text)},
+                          {"warned", m_countdown->warned},
+                          {"call", m_countdown->call}});
+    }
+    if (m_announced)
+        messages << frameMessage(m_announced->sequence, m_announced->frame, m_announced->dueMs);
+    messages << json({{"t", "blank"}, {"on", m_blank}})
+             << json({{"t", "paused"}, {"on", m_paused}});
+    return messages;
+}
+
+} // namespace yomiban

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/countdown.h"
+#include "core/frame.h"
+#include "ui/frames/frame_view.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace yomiban {
+
+class FrameTimer;
+
+// The reading as the pages in the hall show it: a view of the presenter like
+// the picture box, that paints nothing but tells every page each frame as
+// soon as it is known, with the moment it is due on the program's clock. The
+// pages show it at that moment, whenever the message came. A frame that is
+// shown later than announced (the program stalled) is corrected by a second
+// message; a frame let go (a pause, Reset) is withdrawn.
+//
+// Messages, as JSON:
+//   {"t":"frame","seq":N,"name":…,"src":…|null,"due":MS}   a frame and when it shows
+//   {"t":"shown","seq":N,"at":MS}                            it showed at another time
+//   {"t":"drop","seq":N}                                     it will not show
+//   {"t":"countdown","text":…,"warned":B,"call":B}           the memorisation countdown
+//   {"t":"blank","on":B}                                     the display window's blank
+//   {"t":"paused","on":B}                                    the reading paused
+class NetworkView : public QObject, public FrameView
+{
+    Q_OBJECT
+
+public:
+    // A shown frame that differs from its announced time by more than this
+    // is corrected.
+    static constexpr double correctionMs = 2.0;
+
+    // `send` gets every message for every page; `hasPicture` says whether a
+    // frame's picture can be served.
+    NetworkView(FrameTimer& timer, std::function<void(const QByteArray&)> send,
+                std::function<bool(const Frame&)> hasPicture, QObject* parent = nullptr);
+
+    // The program's monotonic clock in milliseconds (the pages' clock).
+    static double nowMs();
+
+    void prepare(const FrameSource& source) override;
+    // The pages need nothing read ahead: they fetch the picture themselves.
+    bool hasPrepared(const Frame& /*frame*/) const override { return true; }
+    bool showPrepared(const Frame& frame) override;
+    void showSource(const FrameSource& source) override;
+    void dropPrepared() override;
+    void showCountdown(const Countdown::View& view) override;
+    void showBlank(bool on);
+    void showPaused(bool on);
+
+    // What a page that connects now is sent: what the others show and the
+    // frame to come.
+    QList<QByteArray> stateForNewPage() const;
+
+private:
+    struct Announced
+    {
+        std::uint64_t sequence = 0;
+        Frame frame;
+        double dueMs = 0;
+    };
+
+    void announcePending();
+    void showNow(const Frame& frame);
+    QByteArray frameMessage(std::uint64_t sequence, const Frame& frame, double dueMs) const;
+
+    FrameTimer& m_timer;
+    std::function<void(const QByteArray&)> m_send;
+    std::function<bool(const Frame&)> m_hasPicture;
+    std::uint64_t m_sequence = 0;
+    // Prepared, to be announced once the event that prepared it is over and
+    // the schedule of its tick is final.
+    std::optional<Frame> m_pending;
+    bool m_announceQueued = false;
+    std::optional<Announced> m_announced;
+    // What the pages show now.
+    QByteArray m_shownMessage;
+    std::optional<Countdown::View> m_countdown;
+    bool m_blank = false;
+    bool m_paused = false;
+};
+
+} // namespace yomiban

@@ -1,0 +1,304 @@
+// The hall page of よみばん: shows each frame of the reading on this device at
+// the moment the program shows it, by the program's own clock.
+"use strict";
+
+// ---- the program's clock, estimated from round trips ----
+
+// Keeps the samples of the last round trips and estimates the offset from the
+// page's clock to the program's from the quickest of them: a quick round trip
+// leaves little room for the reply to have waited on the way, in either
+// direction.
+class ClockEstimate {
+    constructor(keep = 12) {
+        this.keep = keep;
+        this.samples = [];
+    }
+
+    // A round trip: the page's clock when the request left and when the reply
+    // came, and the program's clock in the reply.
+    add(sentAt, serverAt, receivedAt) {
+        const roundTrip = receivedAt - sentAt;
+        if (!(roundTrip >= 0) || !Number.isFinite(serverAt))
+            return;
+        this.samples.push({ roundTrip, offset: serverAt - (sentAt + receivedAt) / 2 });
+        if (this.samples.length > this.keep)
+            this.samples.shift();
+    }
+
+    known() {
+        return this.samples.length > 0;
+    }
+
+    best() {
+        return this.samples.reduce((a, b) => (b.roundTrip < a.roundTrip ? b : a));
+    }
+
+    // Program time minus page time, in ms.
+    offset() {
+        return this.known() ? this.best().offset : 0;
+    }
+
+    // How far off the estimate can be: half the quickest round trip.
+    error() {
+        return this.known() ? this.best().roundTrip / 2 : Infinity;
+    }
+}
+
+// Which of the announced frames is on screen at a display refresh at program
+// time `now`: the last one due no later than half a refresh after it, so that
+// each frame appears on the refresh nearest its time.
+function frameDueAt(queue, now, refreshMs) {
+    let chosen = null;
+    for (const frame of queue) {
+        if (frame.due <= now + refreshMs / 2 && (chosen === null || frame.due >= chosen.due))
+            chosen = frame;
+    }
+    return chosen;
+}
+
+if (typeof module !== "undefined")
+    module.exports = { ClockEstimate, frameDueAt };
+
+// ---- the page ----
+
+if (typeof document !== "undefined")
+    startPage();
+
+function startPage() {
+    const canvas = document.getElementById("screen");
+    const status = document.getElementById("status");
+    const hint = document.getElementById("hint");
+    const context = canvas.getContext("2d");
+    // The picture box's proportions, for frames drawn without a picture.
+    const boxShape = { width: 720, height: 671 };
+    const clock = new ClockEstimate();
+    const pending = new Map(); // time requests in flight: page time sent
+    let queue = []; // frames announced and not yet shown
+    let shown = null; // { name, image } on screen
+    let countdown = null;
+    let blank = false;
+    let paused = false;
+    let socket = null;
+    let refreshMs = 1000 / 60;
+    let lastRefresh = 0;
+    let dirty = true;
+    let statusTimer = 0;
+    const images = new Map(); // src → decoded Image
+
+    // What the tests read: every frame put on screen and when, on the
+    // program's clock.
+    window.yomibanShown = [];
+    window.yomibanClock = clock;
+
+    if (/iPhone|iPod/.test(navigator.userAgent))
+        document.getElementById("ios-note").hidden = false;
+
+    function setStatus(text, trouble) {
+        status.textContent = text;
+        status.classList.toggle("trouble", !!trouble);
+        status.classList.remove("faded");
+        clearTimeout(statusTimer);
+        if (!trouble)
+            statusTimer = setTimeout(() => status.classList.add("faded"), 4000);
+    }
+
+    function programNow(pageNow) {
+        return pageNow + clock.offset();
+    }
+
+    function load(src) {
+        if (!src)
+            return null;
+        let image = images.get(src);
+        if (!image) {
+            image = new Image();
+            image.src = src;
+            // Decoded before its time, so that the refresh only draws it.
+            image.decode().catch(() => {});
+            images.set(src, image);
+        }
+        return image;
+    }
+
+    function resize() {
+        const ratio = window.devicePixelRatio || 1;
+        canvas.width = Math.round(canvas.clientWidth * ratio);
+        canvas.height = Math.round(canvas.clientHeight * ratio);
+        dirty = true;
+    }
+
+    function letterboxed(width, height) {
+        const scale = Math.min(canvas.width / width, canvas.height / height);
+        const w = Math.round(width * scale);
+        const h = Math.round(height * scale);
+        return { x: Math.round((canvas.width - w) / 2), y: Math.round((canvas.height - h) / 2), w, h };
+    }
+
+    function fittedText(text, area, colour) {
+        if (!text)
+            return;
+        const inner = { w: area.w * 0.8, h: area.h * 0.8 };
+        let size = inner.h;
+        context.font = `bold ${size}px ${getComputedStyle(document.body).fontFamily}`;
+        while (size > 8 && context.measureText(text).width > inner.w) {
+            size = Math.floor(size * 0.9);
+            context.font = `bold ${size}px ${getComputedStyle(document.body).fontFamily}`;
+        }
+        context.fillStyle = colour;
+        context.textAlign = "center";
+        context.textBaseline = "middle";
+        context.fillText(text, area.x + area.w / 2, area.y + area.h / 2);
+    }
+
+    function draw() {
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        if (blank)
+            return;
+        if (countdown) {
+            const area = letterboxed(boxShape.width, boxShape.height);
+            context.fillStyle = countdown.warned ? "#B00020" : "#FFFFFF";
+            context.fillRect(area.x, area.y, area.w, area.h);
+            fittedText(countdown.text, area, countdown.warned ? "#FFFFFF" : "#000000");
+        } else if (shown) {
+            const image = shown.image;
+            if (image && image.complete && image.naturalWidth > 0) {
+                const area = letterboxed(image.naturalWidth, image.naturalHeight);
+                context.drawImage(image, area.x, area.y, area.w, area.h);
+            } else if (shown.name) {
+                const area = letterboxed(boxShape.width, boxShape.height);
+                context.fillStyle = "#FFFFFF";
+                context.fillRect(area.x, area.y, area.w, area.h);
+                if (shown.name !== "、")
+                    fittedText(shown.name, area, "#000000");
+            }
+        }
+        if (paused) {
+            const area = letterboxed(boxShape.width, boxShape.height);
+            const band = { x: area.x, y: area.y + area.h * 0.4, w: area.w, h: area.h * 0.2 };
+            context.fillStyle = "rgba(0, 0, 0, 0.75)";
+            context.fillRect(band.x, band.y, band.w, band.h);
+            fittedText("中断", band, "#FFFFFF");
+        }
+    }
+
+    function refresh(time) {
+        if (lastRefresh > 0 && time - lastRefresh > 4 && time - lastRefresh < 50)
+            refreshMs = refreshMs * 0.9 + (time - lastRefresh) * 0.1;
+        lastRefresh = time;
+        const now = programNow(time);
+        const due = frameDueAt(queue, now, refreshMs);
+        if (due) {
+            queue = queue.filter((frame) => frame.due > due.due);
+            shown = { name: due.name, image: load(due.src) };
+            countdown = null;
+            dirty = true;
+            window.yomibanShown.push({ seq: due.seq, name: due.name, at: now });
+        }
+        if (dirty) {
+            draw();
+            dirty = false;
+        }
+        requestAnimationFrame(refresh);
+    }
+
+    function handle(message) {
+        switch (message.t) {
+        case "time": {
+            const sent = pending.get(message.c);
+            if (sent === undefined)
+                return;
+            pending.delete(message.c);
+            clock.add(message.c, message.s, performance.now());
+            return;
+        }
+        case "frame":
+            load(message.src);
+            queue = queue.filter((frame) => frame.seq !== message.seq);
+            queue.push({ seq: message.seq, name: message.name, src: message.src, due: message.due });
+            return;
+        case "shown":
+            for (const frame of queue) {
+                if (frame.seq === message.seq)
+                    frame.due = message.at;
+            }
+            return;
+        case "drop":
+            queue = queue.filter((frame) => frame.seq !== message.seq);
+            return;
+        case "countdown":
+            countdown = { text: message.text, warned: message.warned };
+            dirty = true;
+            return;
+        case "blank":
+            blank = message.on;
+            dirty = true;
+            return;
+        case "paused":
+            paused = message.on;
+            dirty = true;
+            return;
+        }
+    }
+
+    function askTime() {
+        if (!socket || socket.readyState !== WebSocket.OPEN)
+            return;
+        // The key is the time as sent, which comes back as it went.
+        const sent = performance.now().toFixed(3);
+        pending.set(Number(sent), Number(sent));
+        socket.send("time " + sent);
+        if (pending.size > 20)
+            pending.delete(pending.keys().next().value);
+    }
+
+    function showSync() {
+        if (clock.known())
+            setStatus(`同期ずれ ±${Math.max(1, Math.round(clock.error()))} ms`);
+    }
+
+    function connect() {
+        setStatus("接続中…");
+        socket = new WebSocket(`ws://${location.host}/ws`);
+        socket.onopen = () => {
+            setStatus("接続しました");
+            // A few quick samples first, then one every few seconds.
+            for (let i = 0; i < 5; ++i)
+                setTimeout(askTime, i * 100);
+            setTimeout(showSync, 700);
+        };
+        socket.onmessage = (event) => {
+            try {
+                handle(JSON.parse(event.data));
+            } catch (error) {
+                // A message this page does not know is passed over.
+            }
+        };
+        socket.onclose = () => {
+            socket = null;
+            setStatus("接続が切れました。つなぎ直しています…", true);
+            setTimeout(connect, 1000);
+        };
+    }
+
+    function goFullScreen() {
+        const element = document.documentElement;
+        const request = element.requestFullscreen || element.webkitRequestFullscreen;
+        if (request && !document.fullscreenElement)
+            request.call(element).catch(() => {});
+        // Wake Lock needs a secure page, which a plain http:// page in the
+        // hall is not: a muted video that loops keeps the screen on instead.
+        const video = document.getElementById("awake");
+        video.play().catch(() => {});
+        hint.classList.add("faded");
+    }
+
+    window.addEventListener("resize", resize);
+    document.addEventListener("click", goFullScreen);
+    setInterval(askTime, 3000);
+    setInterval(showSync, 15000);
+    setTimeout(() => hint.classList.add("faded"), 8000);
+    resize();
+    connect();
+    requestAnimationFrame(refresh);
+}

@@ -1,0 +1,103 @@
+#include "server/protocol/page_message.h"
+
+#include "core/utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace yomiban::hall {
+
+namespace {
+
+constexpr std::size_t pairingCodeDigits = 6;
+constexpr std::size_t longestDeviceName = 64;
+constexpr std::size_t tokenHexDigits = 64;
+
+std::string_view nextWord(std::string_view& text)
+{
+    const std::size_t space = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, space);
+    text.remove_prefix(std::min(space + 1, text.size()));
+    return word;
+}
+
+bool allOf(std::string_view text, bool (*accept)(char))
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), accept);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+std::optional<double> number(std::string_view text)
+{
+    // Digits with at most one point: no sign, no exponent, no "inf".
+    if (text.empty() || text.size() > 24 || text.front() == '.' ||
+        std::count(text.begin(), text.end(), '.') > 1 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '.'; }))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<PageMessage> parsePageMessage(std::string_view text)
+{
+    if (text.size() > maxPageMessageBytes || !isValidUtf8(text))
+        return std::nullopt;
+    const std::string_view verb = nextWord(text);
+    if (verb == "time") {
+        const auto clientMs = number(text);
+        if (!clientMs)
+            return std::nullopt;
+        return TimeRequest{*clientMs};
+    }
+    if (verb == "pair") {
+        const std::string_view code = nextWord(text);
+        if (code.size() != pairingCodeDigits || !allOf(code, isDigit))
+            return std::nullopt;
+        // The device's name, as the browser tells it: printable, short.
+        if (text.size() > longestDeviceName * 4 ||
+            std::any_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+            return std::nullopt;
+        return PairRequest{std::string(code), std::string(text)};
+    }
+    if (verb == "resume") {
+        if (text.size() != tokenHexDigits || !allOf(text, isHexDigit))
+            return std::nullopt;
+        return ResumeRequest{std::string(text)};
+    }
+    if (verb == "command") {
+        const std::string_view sequence = nextWord(text);
+        if (!allOf(sequence, isDigit) || sequence.size() > 15)
+            return std::nullopt;
+        std::uint64_t value = 0;
+        std::from_chars(sequence.data(), sequence.data() + sequence.size(), value);
+        static constexpr std::pair<std::string_view, ControllerButton> buttons[] = {
+            {"next", ControllerButton::Next},
+            {"again", ControllerButton::Again},
+            {"pause", ControllerButton::Pause},
+            {"blank", ControllerButton::Blank},
+        };
+        for (const auto& [name, button] : buttons) {
+            if (text == name)
+                return CommandRequest{value, button};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace yomiban::hall

@@ -1,0 +1,97 @@
+#include "server/server_dialog.h"
+
+#include "core/number_text.h"
+#include "server/hall_service.h"
+#include "server/qr_image.h"
+#include "ui/dialogs/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace yomiban {
+
+ServerDialog::ServerDialog(HallService& service, QWidget* parent)
+    : QDialog(parent), m_service(service)
+{
+    setObjectName(QStringLiteral("frmServer"));
+    setWindowTitle(QStringLiteral("会場の端末に表示"));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(
+        QStringLiteral("会場の携帯電話・タブレット・パソコンのブラウザで、次のアドレスを開いて"
+                       "ください（この PC と同じネットワークにつないでください）。"),
+        this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    m_addresses = new QLabel(this);
+    m_addresses->setObjectName(QStringLiteral("lblAddresses"));
+    m_addresses->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont large = m_addresses->font();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    m_addresses->setFont(large);
+    layout->addWidget(m_addresses);
+
+    m_qrCode = new QLabel(this);
+    m_qrCode->setObjectName(QStringLiteral("lblQrCode"));
+    m_qrCode->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_qrCode);
+
+    m_viewers = new QLabel(this);
+    m_viewers->setObjectName(QStringLiteral("lblViewers"));
+    layout->addWidget(m_viewers);
+
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(new QLabel(QStringLiteral("ポート番号"), this));
+    m_port = new QLineEdit(this);
+    m_port->setObjectName(QStringLiteral("txtPort"));
+    m_port->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+    portRow->addWidget(m_port);
+    auto* restart = new QPushButton(QStringLiteral("このポートで開き直す"), this);
+    restart->setObjectName(QStringLiteral("cmdRestart"));
+    portRow->addWidget(restart);
+    portRow->addStretch();
+    layout->addLayout(portRow);
+    connect(restart, &QPushButton::clicked, this, [this] {
+        const auto port = parseWholeNumber(m_port->text().trimmed().toStdString());
+        if (!port || *port < 1024 || *port > 65535) {
+            Dialogs::showMessage(
+                this, windowTitle(),
+                QStringLiteral("ポート番号は 1024～65535 の数で指定してください。"));
+            m_port->setText(QString::number(m_service.port()));
+            return;
+        }
+        emit portChosen(static_cast<quint16>(*port));
+    });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    layout->addWidget(buttons);
+
+    connect(&m_service, &HallService::viewersChanged, this, &ServerDialog::refresh);
+    connect(&m_service, &HallService::runningChanged, this, &ServerDialog::refresh);
+    refresh();
+}
+
+void ServerDialog::refresh()
+{
+    if (!m_service.isRunning()) {
+        m_addresses->setText(QStringLiteral("（止まっています）"));
+        m_qrCode->clear();
+        m_viewers->clear();
+        return;
+    }
+    const QStringList pages = m_service.pageAddresses();
+    m_addresses->setText(pages.join(QLatin1Char('\n')));
+    const QImage code = qrImage(pages.value(0), 6);
+    m_qrCode->setPixmap(QPixmap::fromImage(code));
+    m_viewers->setText(QStringLiteral("見ている端末: %1 台").arg(m_service.viewerCount()));
+    if (!m_port->hasFocus())
+        m_port->setText(QString::number(m_service.port()));
+}
+
+} // namespace yomiban

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QHostAddress>
+
+class QLabel;
+class QLineEdit;
+
+namespace yomiban {
+
+class HallService;
+
+// 会場の端末に表示: where the players' devices open the reading (the page's
+// addresses and a QR code of the first), how many are watching, and the port,
+// which stays the same from run to run so that a printed QR code keeps working.
+class ServerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ServerDialog(HallService& service, QWidget* parent = nullptr);
+
+    // Shows the server's state anew: addresses, code, count.
+    void refresh();
+
+signals:
+    // The operator asked for the server on another port.
+    void portChosen(quint16 port);
+
+private:
+    HallService& m_service;
+    QLabel* m_addresses = nullptr;
+    QLabel* m_qrCode = nullptr;
+    QLabel* m_viewers = nullptr;
+    QLineEdit* m_port = nullptr;
+};
+
+} // namespace yomiban

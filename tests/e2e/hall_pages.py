@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""Opens pages of the hall server in headless Chromium and reports what they
+showed, over the DevTools protocol (python3-websocket).
+
+  hall_pages.py open DEVTOOLS_PORT URL COUNT STATE_FILE
+      opens COUNT pages at URL, waits until every page knows the program's
+      clock, writes "ready" to STATE_FILE, then waits until STATE_FILE says
+      "done" and writes each page's frames as JSON to STATE_FILE.json and a
+      screenshot of the first page to STATE_FILE.png.
+  hall_pages.py check FRAMES_JSON PROBE_FILE INTERVAL_MS
+      checks that every page showed the frames the picture box showed (the
+      probe's point 0), in order, each for at least half the interval.
+"""
+
+import base64
+import json
+import sys
+import time
+import urllib.request
+
+import websocket
+
+
+class DevTools:
+    def __init__(self, port):
+        version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
+        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=30)
+        self.next_id = 0
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self.socket.send(json.dumps(message))
+        while True:
+            reply = json.loads(self.socket.recv())
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError(f"{method}: {reply['error']}")
+                return reply.get("result", {})
+
+    def evaluate(self, session, expression):
+        result = self.call("Runtime.evaluate",
+                           {"expression": expression, "returnByValue": True}, session)
+        return result.get("result", {}).get("value")
+
+
+def open_pages(port, url, count, state_file):
+    tools = DevTools(port)
+    sessions = []
+    for _ in range(count):
+        # Each in a window of its own, as on a device of its own: a tab
+        # behind another would get no display refreshes.
+        target = tools.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
+        session = tools.call("Target.attachToTarget",
+                             {"targetId": target, "flatten": True})["sessionId"]
+        # A page in the background would have its refreshes throttled.
+        tools.call("Emulation.setFocusEmulationEnabled", {"enabled": True}, session)
+        tools.call("Page.bringToFront", {}, session)
+        sessions.append(session)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        known = [tools.evaluate(s, "window.yomibanClock ? window.yomibanClock.known() && "
+                                   "window.yomibanClock.samples.length >= 5 : false")
+                 for s in sessions]
+        if all(known):
+            break
+        time.sleep(0.2)
+    else:
+        sys.exit("the pages never learnt the program's clock")
+    errors = [tools.evaluate(s, "window.yomibanClock.error()") for s in sessions]
+    with open(state_file, "w") as state:
+        state.write("ready\n")
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        with open(state_file) as state:
+            if state.read().startswith("done"):
+                break
+        time.sleep(0.1)
+    else:
+        sys.exit("the card never ended")
+    time.sleep(0.5)
+    pages = []
+    for session in sessions:
+        shown = tools.evaluate(session, "JSON.stringify(window.yomibanShown)")
+        pages.append({"shown": json.loads(shown),
+                      "clockError": tools.evaluate(session, "window.yomibanClock.error()")})
+    with open(state_file + ".json", "w") as out:
+        json.dump({"pages": pages, "clockErrorsAtStart": errors}, out)
+    shot = tools.call("Page.captureScreenshot", {"format": "png"}, sessions[0])
+    with open(state_file + ".png", "wb") as out:
+        out.write(base64.b64decode(shot["data"]))
+
+
+def collapsed(names):
+    result = []
+    for name in names:
+        if not result or result[-1] != name:
+            result.append(name)
+    return result
+
+
+def check(frames_json, probe_file, interval):
+    with open(frames_json) as data:
+        pages = json.load(data)["pages"]
+    box = []
+    with open(probe_file) as probe:
+        for line in probe:
+            fields = line.split("\t")
+            if len(fields) >= 2 and fields[0] == "0":
+                box.append(fields[1])
+    # From 始 to 次, as the picture box showed them.
+    if "始" not in box or "次" not in box:
+        sys.exit(f"the picture box did not show a whole card: {' '.join(box)}")
+    box = box[box.index("始"):]
+    box = box[:box.index("次") + 1]
+    failures = []
+    for number, page in enumerate(pages, 1):
+        shown = page["shown"]
+        names = collapsed([frame["name"] for frame in shown])
+        if "始" in names:
+            names = names[names.index("始"):]
+        if "次" in names:
+            names = names[:names.index("次") + 1]
+        if names != box:
+            failures.append(f"page {number} showed {' '.join(names)}; the box {' '.join(box)}")
+            continue
+        onsets = [frame for frame in shown if frame["name"] in box]
+        start = next(i for i, frame in enumerate(onsets) if frame["name"] == "始")
+        onsets = onsets[start:]
+        shortest = min(b["at"] - a["at"] for a, b in zip(onsets, onsets[1:]))
+        # A page shows a frame at a display refresh: one refresh (16.7 ms)
+        # is its resolution.
+        if shortest + 1000 / 60 < interval / 2:
+            failures.append(f"page {number}: a frame stayed only {shortest:.1f} ms")
+        print(f"page {number}: {len(names)} frames in order, the shortest {shortest:.1f} ms, "
+              f"clock error ±{page['clockError']:.2f} ms")
+    if failures:
+        sys.exit("; ".join(failures))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 6 and sys.argv[1] == "open":
+        open_pages(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5])
+    elif len(sys.argv) == 5 and sys.argv[1] == "check":
+        check(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+    else:
+        sys.exit(__doc__)

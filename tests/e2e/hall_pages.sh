@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The reading on the players' devices: the real program serves it on
+# 127.0.0.1, three pages in headless Chromium watch one card, and each must
+# show every frame the picture box shows, in the same order, each for at least
+# half the interval; a screenshot of a page shows the picture box's picture.
+# The server answers nothing outside its routes.
+#
+# Usage: hall_pages.sh PATH_TO_YOMIBAN PATH_TO_FRAME_PROBE
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh"
+probe=$2
+here=$(dirname "$0")
+
+cp "$1" "$work/yomiban"
+mkdir "$work/50"
+printf '\x82\xa0\x82\xa2\x82\xa4\x82\xa6\r\n' >"$work/deck.krt" # あいうえ
+"$probe" pictures "$work/50" "$work/deck.krt"
+colour_of() { printf '#%06X' "$(awk -v name="$1" '$2 == name { print $1 }' "$work/50/colours.txt")"; }
+
+chromium_pid=""
+stop_chromium() {
+    [ -n "$chromium_pid" ] && kill "$chromium_pid" 2>/dev/null || true
+    wait "$chromium_pid" 2>/dev/null || true
+    chromium_pid=""
+}
+trap 'stop_chromium; cleanup' EXIT
+
+# Ports of this run's own, away from the program's default.
+port=$((20000 + RANDOM % 20000))
+devtools=$((port + 1))
+
+start_xvfb
+start_program "$work/yomiban" --serve "127.0.0.1:$port"
+wait_for_colour "$(colour_of 題)" 10 12 12 "the title picture"
+for _ in $(seq 50); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+    sleep 0.1
+done
+
+# Nothing outside the routes.
+status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
+[ "$(status "http://127.0.0.1:$port/")" = 200 ] || fail "the page is not served"
+[ "$(status "http://127.0.0.1:$port/frame/..%2F..%2Fyomiban.png")" = 404 ] || fail "a path outside the pictures was not refused"
+[ "$(status "http://127.0.0.1:$port/50/")" = 404 ] || fail "a folder was listed"
+[ "$(status -X POST "http://127.0.0.1:$port/")" = 405 ] || fail "POST was not refused"
+[ "$(status -H "X: $(head -c 9000 /dev/zero | tr '\0' a)" "http://127.0.0.1:$port/")" = 431 ] ||
+    fail "a head over 8 KiB was not refused"
+
+speed=100
+click 616 145
+xdotool key ctrl+a
+xdotool type --delay 30 "$speed"
+load_deck "$work/deck.krt"
+click 584 396 # 札をきる
+
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --disable-background-timer-throttling --disable-renderer-backgrounding \
+    --disable-backgrounding-occluded-windows --window-size=390,844 \
+    --user-data-dir="$work/chromium" --remote-debugging-port="$devtools" about:blank \
+    >"$work/chromium.log" 2>&1 &
+chromium_pid=$!
+for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$devtools/json/version" && break
+    sleep 0.1
+done
+
+state="$work/pages"
+: >"$state"
+/usr/bin/python3 "$here/hall_pages.py" open "$devtools" "http://127.0.0.1:$port/" 3 "$state" \
+    >"$work/pages.log" 2>&1 &
+pages_pid=$!
+for _ in $(seq 600); do
+    grep -q ready "$state" && break
+    kill -0 "$pages_pid" 2>/dev/null || fail "the pages did not open: $(cat "$work/pages.log")"
+    sleep 0.1
+done
+grep -q ready "$state" || fail "the pages never got ready"
+
+"$probe" watch "$work/50" 30 次 0:$((box_left + 12)):$((box_top + 12)) >"$work/frames.txt" \
+    2>"$work/probe.log" &
+probe_pid=$!
+sleep 0.3
+xdotool key F1
+wait "$probe_pid" || fail "the card did not end in the picture box: $(cat "$work/probe.log")"
+sleep 0.5
+echo done >"$state"
+wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
+
+/usr/bin/python3 "$here/hall_pages.py" check "$state.json" "$work/frames.txt" "$speed" ||
+    fail "the pages did not show the card as the picture box did"
+
+# The page shows the same picture as the box: 次 in the middle of its screen.
+centre=$(convert "$state.png" -gravity center -crop 1x1+0+0 -depth 8 txt:- |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr a-f A-F)
+[ "$centre" = "$(colour_of 次)" ] || fail "the page shows $centre, not 次 ($(colour_of 次))"
+cp "$state.png" "${TMPDIR:-/tmp}/yomiban-hall-page.png" 2>/dev/null || true
+
+stop_chromium
+close_program
+echo "1 passed, 0 failed"
