@@ -13,6 +13,7 @@ packages=(
     qt6-svg-dev qt6-translations-l10n qt6-base-private-dev
     dpkg-dev file lintian
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
+    qt6-websockets-dev libqrcodegencpp-dev chromium python3-websocket curl nodejs
 )
 
 missing=()

@@ -69,7 +69,7 @@ bool HallServer::start(const QHostAddress& address, quint16 port, QString* error
 {
     stop();
     m_tcp = new QTcpServer(this);
-    m_tcp->setMaxPendingConnections(maxConnections);
+    m_tcp->setMaxPendingConnections(m_limits.connections);
     if (!m_tcp->listen(address, port)) {
         if (error) {
             *error = m_tcp->serverError() == QAbstractSocket::AddressInUseError
@@ -86,7 +86,7 @@ bool HallServer::start(const QHostAddress& address, quint16 port, QString* error
     connect(m_tcp, &QTcpServer::newConnection, this, &HallServer::acceptConnections);
     m_webSockets =
         new QWebSocketServer(QStringLiteral("yomiban"), QWebSocketServer::NonSecureMode, this);
-    m_webSockets->setHandshakeTimeout(requestTimeoutMs);
+    m_webSockets->setHandshakeTimeout(m_limits.requestTimeoutMs);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, [this] {
         while (m_webSockets->hasPendingConnections())
             addViewer(m_webSockets->nextPendingConnection());
@@ -142,7 +142,7 @@ void HallServer::acceptConnections()
         // Qt leaves Nagle's algorithm on: a frame's message would wait for
         // the acknowledgement of the last.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (openConnections() >= maxConnections) {
+        if (openConnections() >= m_limits.connections) {
             respond(socket, 503, "text/html; charset=utf-8", errorPage(503));
             continue;
         }
@@ -154,7 +154,7 @@ void HallServer::acceptConnections()
             socket->abort();
             socket->deleteLater();
         });
-        timeout->start(requestTimeoutMs);
+        timeout->start(m_limits.requestTimeoutMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (m_requests.removeAll(socket) > 0)
@@ -231,7 +231,7 @@ void HallServer::respond(QTcpSocket* socket, int status, const QByteArray& type,
 
 void HallServer::addViewer(QWebSocket* viewer)
 {
-    if (openConnections() >= maxConnections) {
+    if (openConnections() >= m_limits.connections) {
         viewer->abort();
         viewer->deleteLater();
         return;
@@ -275,7 +275,7 @@ void HallServer::send(QWebSocket& viewer, const QByteArray& message)
     if (pending == m_pending.end())
         return;
     *pending += viewer.sendTextMessage(QString::fromUtf8(message));
-    if (*pending > maxPendingBytes) {
+    if (*pending > m_limits.pendingBytes) {
         QMetaObject::invokeMethod(
             this,
             [this, gone = QPointer<QWebSocket>(&viewer)] {

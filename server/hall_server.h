@@ -34,6 +34,15 @@ public:
     static constexpr int requestTimeoutMs = 10'000;
 
     HallServer(PictureStore& pictures, QObject* parent = nullptr);
+
+    struct Limits
+    {
+        int connections = maxConnections;
+        qint64 pendingBytes = maxPendingBytes;
+        int requestTimeoutMs = HallServer::requestTimeoutMs;
+    };
+    // Smaller limits, for tests that reach them.
+    void setLimits(const Limits& limits) { m_limits = limits; }
     ~HallServer() override;
 
     // Listens on `address`:`port`; false, with a message in Japanese, when
@@ -70,6 +79,7 @@ private:
     int openConnections() const;
 
     PictureStore& m_pictures;
+    Limits m_limits;
     QTcpServer* m_tcp = nullptr;
     QWebSocketServer* m_webSockets = nullptr;
     QList<QTcpSocket*> m_requests;

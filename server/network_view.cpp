@@ -38,9 +38,9 @@ QByteArray NetworkView::frameMessage(std::uint64_t sequence, const Frame& frame,
                         {"seq", static_cast<double>(sequence)},
                         {"name", QString::fromStdString(frame.name)},
                         {"due", dueMs}};
-    message.insert("src", m_hasPicture(frame)
-                              ? QJsonValue(QString::fromStdString(hall::picturePathFor(frame.name)))
-                              : QJsonValue());
+    const auto path = hall::picturePathFor(frame.name);
+    message.insert("src", path && m_hasPicture(frame) ? QJsonValue(QString::fromStdString(*path))
+                                                      : QJsonValue());
     return json(message);
 }
 

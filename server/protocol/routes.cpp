@@ -87,7 +87,7 @@ Route routeFor(const HttpRequest& request)
     return refuse(404);
 }
 
-std::string picturePathFor(std::string_view frameName)
+std::optional<std::string> picturePathFor(std::string_view frameName)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string path(picturePrefix);
@@ -102,7 +102,10 @@ std::string picturePathFor(std::string_view frameName)
             path += digits[byte & 0x0F];
         }
     }
-    return path + std::string(pictureSuffix);
+    path += pictureSuffix;
+    if (path.size() > maxTargetBytes)
+        return std::nullopt;
+    return path;
 }
 
 } // namespace yomiban::hall

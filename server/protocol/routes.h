@@ -2,6 +2,7 @@
 
 #include "server/protocol/http_request.h"
 
+#include <optional>
 #include <string>
 
 namespace yomiban::hall {
@@ -32,7 +33,8 @@ struct Route
 // from the request. A query is ignored.
 Route routeFor(const HttpRequest& request);
 
-// The path of a frame's picture, as the page asks for it.
-std::string picturePathFor(std::string_view frameName);
+// The path of a frame's picture, as the page asks for it; nothing for a name
+// too long to be asked for (no mora is).
+std::optional<std::string> picturePathFor(std::string_view frameName);
 
 } // namespace yomiban::hall

@@ -114,10 +114,11 @@ TEST(Routes, OnlyThePageAndPicturesByFrameNameAreServed)
 TEST(Routes, APictureAddressLeadsBackToItsFrame)
 {
     for (const std::string name : {"あ", "きゃ", "、", "題", "A-b_9"}) {
-        const Route route = routeFor({"GET", picturePathFor(name), false});
+        const Route route = routeFor({"GET", *picturePathFor(name), false});
         EXPECT_EQ(route.status, 200) << name;
         EXPECT_EQ(route.frameName, name);
     }
+    EXPECT_FALSE(picturePathFor(std::string(400, '>')));
 }
 
 TEST(PageMessage, OnlyTheProtocolIsUnderstood)

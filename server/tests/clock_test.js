@@ -1,0 +1,59 @@
+// The page's clock estimate and its choice of frame, run with Node:
+//   node server/tests/clock_test.js
+"use strict";
+const assert = require("assert");
+const { ClockEstimate, frameDueAt } = require("../page/page.js");
+
+// Each case: round trips as [page sent, program answered, page received], and
+// the offset (program − page) the estimate must give, within `within` ms.
+const cases = [
+    { name: "one symmetric round trip", samples: [[100, 1100, 102]], offset: 999, within: 0 },
+    {
+        name: "the quickest round trip wins over slow ones",
+        samples: [[0, 1030, 40], [100, 1101, 102], [200, 1240, 260]],
+        offset: 1000, within: 0,
+    },
+    {
+        // The request took 18 ms, the reply 2 ms: the estimate can be off by
+        // half the round trip at most, and is.
+        name: "an asymmetric round trip is off by at most half of it",
+        samples: [[0, 1018, 20]], offset: 1000, within: 10,
+    },
+    {
+        name: "an outlier delayed on one side is passed over",
+        samples: [[0, 1001, 2], [10, 1500, 900], [20, 1021, 22], [30, 1400, 420]],
+        offset: 1000, within: 1,
+    },
+    { name: "a reply from before the request is ignored", samples: [[50, 1000, 40]], offset: 0, within: 0 },
+];
+
+for (const c of cases) {
+    const clock = new ClockEstimate();
+    for (const [sent, program, received] of c.samples)
+        clock.add(sent, program, received);
+    assert.ok(Math.abs(clock.offset() - c.offset) <= c.within,
+        `${c.name}: offset ${clock.offset()}, expected ${c.offset} ± ${c.within}`);
+}
+
+// Only the last samples are kept: an old quick one gives way.
+{
+    const clock = new ClockEstimate(3);
+    clock.add(0, 1000, 0);
+    for (let i = 1; i <= 3; ++i)
+        clock.add(i * 100, 2000 + i * 100 + 5, i * 100 + 10);
+    assert.strictEqual(clock.offset(), 2000);
+    assert.strictEqual(clock.error(), 5);
+}
+
+// A frame shows on the refresh nearest its time.
+{
+    const queue = [{ seq: 1, due: 1000 }, { seq: 2, due: 1100 }];
+    const refresh = 1000 / 60;
+    assert.strictEqual(frameDueAt(queue, 990, refresh), null);
+    assert.strictEqual(frameDueAt(queue, 992, refresh).seq, 1);
+    assert.strictEqual(frameDueAt(queue, 1050, refresh).seq, 1);
+    // Both due (the page was held up): the later one, the earlier is skipped.
+    assert.strictEqual(frameDueAt(queue, 1200, refresh).seq, 2);
+}
+
+console.log("clock_test: all passed");

@@ -1,0 +1,258 @@
+// The hall server and its network view on a real socket on 127.0.0.1: what a
+// page is sent, and what the server refuses.
+
+#include "server/hall_server.h"
+#include "server/network_view.h"
+#include "server/picture_store.h"
+#include "ui/frames/frame_source.h"
+#include "ui/timing/frame_timer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+using namespace yomiban;
+
+namespace {
+
+QJsonObject parsed(const QByteArray& message)
+{
+    return QJsonDocument::fromJson(message).object();
+}
+
+// The status line's code of the answer to `request`, or 0 when the
+// connection closed with no answer.
+int statusOf(quint16 port, const QByteArray& request, int waitMs = 5000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(waitMs))
+        return -1;
+    socket.write(request);
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n") && clock.elapsed() < waitMs &&
+           socket.state() == QAbstractSocket::ConnectedState) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        socket.waitForReadyRead(20);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+} // namespace
+
+class HallServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
+    void requestsOutsideTheRoutesAreRefused();
+    void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
+    void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
+    void aViewerThatStopsReadingIsDropped();
+    void aPortInUseSaysSo();
+
+private:
+    QWebSocket* openViewer();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<PictureStore> m_pictures;
+    std::unique_ptr<HallServer> m_server;
+    std::vector<std::unique_ptr<QWebSocket>> m_viewers;
+    quint16 m_port = 0;
+};
+
+void HallServerTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_pictures = std::make_unique<PictureStore>(m_folder->path().toStdString());
+    m_server = std::make_unique<HallServer>(*m_pictures);
+    QString error;
+    QVERIFY2(m_server->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    m_port = m_server->port();
+}
+
+void HallServerTest::cleanup()
+{
+    m_viewers.clear();
+    m_server.reset();
+    m_pictures.reset();
+    m_folder.reset();
+}
+
+QWebSocket* HallServerTest::openViewer()
+{
+    auto viewer = std::make_unique<QWebSocket>();
+    QSignalSpy connected(viewer.get(), &QWebSocket::connected);
+    viewer->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(m_port)));
+    if (!connected.wait(5000))
+        return nullptr;
+    m_viewers.push_back(std::move(viewer));
+    return m_viewers.back().get();
+}
+
+void HallServerTest::aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate()
+{
+    FrameTimer timer;
+    timer.setInterval(300);
+    QList<QByteArray> sent;
+    NetworkView view(
+        timer, [&sent](const QByteArray& message) { sent << message; },
+        [](const Frame&) { return false; });
+    const Frame mora{"あ", std::nullopt, 0};
+
+    // 始 was never announced: it goes out at once, due now.
+    const double before = NetworkView::nowMs();
+    view.showSource(FrameSource(Frame{"始", std::nullopt, 0}));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(parsed(sent[0])["name"].toString(), QStringLiteral("始"));
+    QVERIFY(parsed(sent[0])["due"].toDouble() >= before);
+
+    // Announced once the event that prepared it is over, due when the timer says.
+    timer.start();
+    view.prepare(FrameSource(mora));
+    QCOMPARE(sent.size(), 1);
+    QTRY_COMPARE(sent.size(), 2);
+    const QJsonObject announced = parsed(sent[1]);
+    QCOMPARE(announced["t"].toString(), QStringLiteral("frame"));
+    QCOMPARE(announced["due"].toDouble(), static_cast<double>(timer.nextDue()) / 1e6);
+    QVERIFY(announced["src"].isNull()); // no picture: the page draws the name
+
+    // Shown now, 300 ms before its time: a correction with the real moment.
+    view.showPrepared(mora);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(parsed(sent[2])["t"].toString(), QStringLiteral("shown"));
+    QCOMPARE(parsed(sent[2])["seq"], announced["seq"]);
+
+    // A pause lets the next frame go: withdrawn.
+    view.prepare(FrameSource(Frame{"い", std::nullopt, 0}));
+    QTRY_COMPARE(sent.size(), 4);
+    view.dropPrepared();
+    QCOMPARE(parsed(sent[4])["t"].toString(), QStringLiteral("drop"));
+
+    // A page that comes now sees what the others see.
+    const QList<QByteArray> state = view.stateForNewPage();
+    QCOMPARE(parsed(state.first())["name"].toString(), QStringLiteral("あ"));
+}
+
+void HallServerTest::requestsOutsideTheRoutesAreRefused()
+{
+    const struct
+    {
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /page.js HTTP/1.1\r\n\r\n", 200},
+        {"GET /frame/%E3%81%82.png HTTP/1.1\r\n\r\n", 404}, // no picture in this folder
+        {"GET /frame/..%2F..%2Fetc%2Fpasswd.png HTTP/1.1\r\n\r\n", 404},
+        {"GET /etc/passwd HTTP/1.1\r\n\r\n", 404},
+        {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
+        {"GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", 431},
+        {"BREW / HTCPCP/1.0\r\n\r\n", 400},
+    };
+    for (const auto& c : cases)
+        QCOMPARE(statusOf(m_port, c.request), c.status);
+}
+
+void HallServerTest::aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway()
+{
+    m_server->setLimits({3, HallServer::maxPendingBytes, 300});
+    QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
+    // Half a request, never finished: closed without an answer.
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n", 3000), 0);
+
+    // Three viewers fill the server; the fourth connection is told so.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(openViewer());
+    QTRY_COMPARE(m_server->viewerCount(), 3);
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n\r\n"), 503);
+}
+
+void HallServerTest::aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn()
+{
+    m_server->setClock([] { return 1234.5; });
+    QWebSocket* polite = openViewer();
+    QWebSocket* rude = openViewer();
+    QWebSocket* huge = openViewer();
+    QVERIFY(polite && rude && huge);
+    QTRY_COMPARE(m_server->viewerCount(), 3);
+
+    QSignalSpy rudeGone(rude, &QWebSocket::disconnected);
+    QSignalSpy hugeGone(huge, &QWebSocket::disconnected);
+    rude->sendTextMessage(QStringLiteral("next please"));
+    huge->sendTextMessage(QString(5000, QLatin1Char('1')));
+    QVERIFY(rudeGone.wait(5000));
+    QVERIFY(hugeGone.count() > 0 || hugeGone.wait(5000));
+
+    // The one that keeps to the protocol is answered, on the program's clock.
+    QSignalSpy answers(polite, &QWebSocket::textMessageReceived);
+    polite->sendTextMessage(QStringLiteral("time 17.250"));
+    QVERIFY(answers.wait(5000));
+    const QJsonObject answer = parsed(answers.last().first().toString().toUtf8());
+    QCOMPARE(answer["c"].toDouble(), 17.25);
+    QCOMPARE(answer["s"].toDouble(), 1234.5);
+    QCOMPARE(m_server->viewerCount(), 1);
+
+    // Switching off closes every connection.
+    QSignalSpy politeGone(polite, &QWebSocket::disconnected);
+    m_server->stop();
+    QVERIFY(politeGone.count() > 0 || politeGone.wait(5000));
+}
+
+void HallServerTest::aViewerThatStopsReadingIsDropped()
+{
+    m_server->setLimits({HallServer::maxConnections, 64 * 1024, HallServer::requestTimeoutMs});
+    QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
+    // A WebSocket opened by hand that reads nothing after its handshake: a
+    // phone asleep.
+    QTcpSocket asleep;
+    asleep.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(asleep.waitForConnected(5000));
+    asleep.setReadBufferSize(1);
+    asleep.write(
+        "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QWebSocket* awake = openViewer();
+    QVERIFY(awake);
+    QTRY_COMPARE(m_server->viewerCount(), 2);
+
+    // Far more than the kernel's buffers hold: the sleeper is let go, the
+    // other viewer keeps up and stays.
+    int received = 0;
+    connect(awake, &QWebSocket::textMessageReceived, this, [&received] { ++received; });
+    const QByteArray message(4000, 'x');
+    for (int i = 0; i < 4000 && m_server->viewerCount() == 2; ++i) {
+        m_server->broadcast(message);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(m_server->viewerCount(), 1);
+    QTRY_VERIFY(received > 0);
+    QCOMPARE(awake->state(), QAbstractSocket::ConnectedState);
+}
+
+void HallServerTest::aPortInUseSaysSo()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    HallServer second(*m_pictures);
+    QString error;
+    QVERIFY(!second.start(QHostAddress::LocalHost, other.serverPort(), &error));
+    QVERIFY2(error.contains(QStringLiteral("他のプログラムが使っています")), qPrintable(error));
+    QVERIFY(!second.isRunning());
+}
+
+QTEST_MAIN(HallServerTest)
+#include "hall_server_test.moc"
