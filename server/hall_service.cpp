@@ -5,13 +5,36 @@
 #include "server/picture_store.h"
 #include "ui/frames/frame_presenter.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QWebSocket>
 
 namespace yomiban {
 
+namespace {
+
+// The operating system's random source.
+void systemRandom(std::uint8_t* bytes, std::size_t count)
+{
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>(random->bounded(256));
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
 HallService::HallService(FramePresenter& presenter, FrameTimer& timer,
                          std::filesystem::path programFolder, QObject* parent)
-    : QObject(parent), m_presenter(presenter),
+    : QObject(parent), m_presenter(presenter), m_pairing(&systemRandom),
       m_pictures(std::make_unique<PictureStore>(std::move(programFolder)))
 {
     m_server = new HallServer(*m_pictures, this);
@@ -21,6 +44,17 @@ HallService::HallService(FramePresenter& presenter, FrameTimer& timer,
     m_server->setWelcome([this] { return m_view->stateForNewPage(); });
     m_server->setClock(&NetworkView::nowMs);
     connect(m_server, &HallServer::viewersChanged, this, &HallService::viewersChanged);
+    connect(m_server, &HallServer::pageMessage, this, &HallService::pageMessage);
+    connect(m_server, &HallServer::viewerLeft, this,
+            [this](QWebSocket* viewer) { m_controllerConnections.remove(viewer); });
+}
+
+qint64 HallService::nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 HallService::~HallService()
@@ -36,12 +70,17 @@ bool HallService::start(const QHostAddress& address, quint16 port, QString* erro
         return false;
     }
     m_presenter.addView(*m_view);
+    // A code of this run of the server; the pairings of an earlier run stay
+    // with the program.
+    m_pairing.newCode(nowMs());
+    emit pairingChanged();
     emit runningChanged(true);
     return true;
 }
 
 void HallService::stop()
 {
+    m_controllerConnections.clear();
     m_presenter.removeView(*m_view);
     m_server->stop();
     emit runningChanged(false);
@@ -99,6 +138,108 @@ void HallService::showBlank(bool on)
 void HallService::showPaused(bool on)
 {
     m_view->showPaused(on);
+}
+
+} // namespace yomiban
+
+namespace yomiban {
+
+QString HallService::pairingCode() const
+{
+    const auto code = m_pairing.code(nowMs());
+    return code ? QString::fromStdString(*code) : QString();
+}
+
+void HallService::newPairingCode()
+{
+    m_pairing.newCode(nowMs());
+    emit pairingChanged();
+}
+
+void HallService::removeController(const QString& token)
+{
+    const std::string removed = token.toStdString();
+    m_pairing.remove(removed);
+    for (auto connection = m_controllerConnections.begin();
+         connection != m_controllerConnections.end();) {
+        if (connection.value() == removed) {
+            m_server->send(*connection.key(), json({{"t", "unpaired"}}));
+            connection = m_controllerConnections.erase(connection);
+        } else {
+            ++connection;
+        }
+    }
+    emit pairingChanged();
+}
+
+void HallService::showControls(const Controls& controls)
+{
+    if (controls == m_controls)
+        return;
+    m_controls = controls;
+    for (auto connection = m_controllerConnections.cbegin();
+         connection != m_controllerConnections.cend(); ++connection)
+        sendControls(*connection.key());
+}
+
+void HallService::sendControls(QWebSocket& viewer)
+{
+    m_server->send(viewer, json({{"t", "controls"},
+                                 {"next", m_controls.next},
+                                 {"again", m_controls.again},
+                                 {"pause", m_controls.pause},
+                                 {"paused", m_controls.paused},
+                                 {"blank", m_controls.blank},
+                                 {"count", m_controls.count}}));
+}
+
+void HallService::pageMessage(QWebSocket* viewer, const hall::PageMessage& message)
+{
+    if (const auto* pair = std::get_if<hall::PairRequest>(&message)) {
+        const auto attempt = m_pairing.pair(viewer->peerAddress().toString().toStdString(),
+                                            pair->code, pair->deviceName, nowMs());
+        switch (attempt.outcome) {
+        case hall::Pairing::Outcome::Paired:
+            m_controllerConnections.insert(viewer, attempt.token);
+            m_server->send(
+                *viewer, json({{"t", "paired"}, {"token", QString::fromStdString(attempt.token)}}));
+            sendControls(*viewer);
+            emit pairingChanged();
+            return;
+        case hall::Pairing::Outcome::WrongCode:
+            m_server->send(*viewer, json({{"t", "wrong"}, {"left", attempt.triesLeft}}));
+            return;
+        case hall::Pairing::Outcome::LockedOut:
+            m_server->send(
+                *viewer,
+                json({{"t", "locked"}, {"seconds", static_cast<int>(attempt.lockedForMs / 1000)}}));
+            return;
+        }
+    }
+    if (const auto* resume = std::get_if<hall::ResumeRequest>(&message)) {
+        if (m_pairing.controllerFor(resume->token)) {
+            m_controllerConnections.insert(viewer, resume->token);
+            m_server->send(*viewer, json({{"t", "paired"}}));
+            sendControls(*viewer);
+        } else {
+            m_server->send(*viewer, json({{"t", "unpaired"}}));
+        }
+        return;
+    }
+    if (const auto* command = std::get_if<hall::CommandRequest>(&message)) {
+        const auto token = m_controllerConnections.constFind(viewer);
+        // A page that is not paired sends nothing that is obeyed.
+        if (token == m_controllerConnections.constEnd() || !m_pairing.controllerFor(*token)) {
+            m_server->send(*viewer, json({{"t", "unpaired"}}));
+            return;
+        }
+        const bool fresh = m_pairing.acceptSequence(*token, command->sequence);
+        if (fresh)
+            emit controllerPressed(command->button);
+        m_server->send(
+            *viewer,
+            json({{"t", "ack"}, {"seq", static_cast<double>(command->sequence)}, {"run", fresh}}));
+    }
 }
 
 } // namespace yomiban

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "server/protocol/page_message.h"
+#include "server/protocol/pairing.h"
+
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+
+class QWebSocket;
 
 namespace yomiban {
 
@@ -40,14 +46,50 @@ public:
     void showBlank(bool on);
     void showPaused(bool on);
 
+    // What a paired phone's buttons may do now, as the main window offers it.
+    struct Controls
+    {
+        bool next = false;
+        bool again = false;
+        bool pause = false;
+        bool paused = false;
+        bool blank = false;
+        QString count;
+        friend bool operator==(const Controls&, const Controls&) = default;
+    };
+    void showControls(const Controls& controls);
+
+    // The pairing code to show the operator, or an empty text once it was
+    // used or expired; a new one on demand.
+    QString pairingCode() const;
+    void newPairingCode();
+    const std::vector<hall::Pairing::Controller>& controllers() const
+    {
+        return m_pairing.controllers();
+    }
+    // The controller is a viewer again.
+    void removeController(const QString& token);
+
     HallServer& server() const { return *m_server; }
 
 signals:
     void viewersChanged(int count);
     void runningChanged(bool running);
+    // The code was used, made anew, or the list of controllers changed.
+    void pairingChanged();
+    // A paired phone pressed a button.
+    void controllerPressed(yomiban::hall::ControllerButton button);
 
 private:
+    void pageMessage(QWebSocket* viewer, const hall::PageMessage& message);
+    void sendControls(QWebSocket& viewer);
+    static qint64 nowMs();
+
     FramePresenter& m_presenter;
+    hall::Pairing m_pairing;
+    // The connections of paired pages, and their tokens.
+    QHash<QWebSocket*, std::string> m_controllerConnections;
+    Controls m_controls;
     std::unique_ptr<PictureStore> m_pictures;
     HallServer* m_server = nullptr;
     NetworkView* m_view = nullptr;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace yomiban::hall {
+
+// Which phones may drive the reading, as a presentation clicker does: the
+// operator's, paired with a six-digit code shown on the operator's screen.
+// A hall's network is shared and plain http:// hides nothing from someone
+// recording it, so this keeps to what a hall needs: a code used once, valid
+// for ten minutes, and five wrong tries from one address lock that address
+// out for a minute (each further try starts the minute again). A paired page
+// keeps a random token, compared in constant time, so that a reload or a
+// short drop does not unpair it; nothing survives the program.
+class Pairing
+{
+public:
+    using Milliseconds = std::int64_t;
+    // Fills the buffer from the operating system's random source.
+    using RandomSource = std::function<void(std::uint8_t* bytes, std::size_t count)>;
+
+    static constexpr Milliseconds codeLifetimeMs = 10 * 60 * 1000;
+    static constexpr Milliseconds lockoutMs = 60 * 1000;
+    static constexpr int triesBeforeLockout = 5;
+    static constexpr std::size_t tokenBytes = 32;
+
+    struct Controller
+    {
+        std::string token; // 64 hex digits
+        std::string deviceName;
+        std::string address;
+        Milliseconds pairedAtMs = 0;
+    };
+
+    enum class Outcome
+    {
+        Paired,
+        WrongCode,
+        LockedOut,
+    };
+
+    struct Attempt
+    {
+        Outcome outcome = Outcome::WrongCode;
+        // Paired: the controller's token.
+        std::string token;
+        // WrongCode: tries left before the lockout; LockedOut: how long.
+        int triesLeft = 0;
+        Milliseconds lockedForMs = 0;
+    };
+
+    explicit Pairing(RandomSource random);
+
+    // A new code, valid from `nowMs`; the old one stops working.
+    const std::string& newCode(Milliseconds nowMs);
+    // The code to show, or nothing once used or expired.
+    std::optional<std::string> code(Milliseconds nowMs) const;
+
+    Attempt pair(const std::string& address, const std::string& code, const std::string& deviceName,
+                 Milliseconds nowMs);
+    // The controller a token belongs to.
+    std::optional<Controller> controllerFor(const std::string& token) const;
+    // Back to a viewer.
+    void remove(const std::string& token);
+    const std::vector<Controller>& controllers() const { return m_controllers; }
+
+    // Whether a controller's button press with `sequence` is new, and takes
+    // it: a repeated or reordered message is never run twice.
+    bool acceptSequence(const std::string& token, std::uint64_t sequence);
+
+private:
+    struct Lockout
+    {
+        int wrongTries = 0;
+        Milliseconds lockedUntilMs = 0;
+    };
+
+    RandomSource m_random;
+    std::string m_code;
+    Milliseconds m_codeMadeAtMs = 0;
+    bool m_codeUsed = true;
+    std::map<std::string, Lockout> m_lockouts;
+    std::vector<Controller> m_controllers;
+    std::map<std::string, std::uint64_t> m_lastSequence;
+};
+
+// Whether two texts are equal, in a time that does not depend on where they differ.
+bool equalInConstantTime(const std::string& a, const std::string& b);
+
+} // namespace yomiban::hall
