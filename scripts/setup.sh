@@ -13,6 +13,7 @@ packages=(
     qt6-svg-dev qt6-translations-l10n qt6-base-private-dev
     dpkg-dev file lintian
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
+    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()
