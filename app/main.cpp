@@ -6,11 +6,28 @@
 #include <QTimer>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 QStringList argumentList(int argc, char* argv[])
 {
     QStringList arguments;
+#ifdef Q_OS_WIN
+    // Windows' argv is in the ANSI code page, which may have no bytes for the
+    // characters of a deck's name; the command line is kept in UTF-16 too.
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments.append(QString::fromWCharArray(wide[i]));
+        LocalFree(wide);
+        return arguments;
+    }
+#endif
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;

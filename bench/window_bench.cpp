@@ -123,6 +123,8 @@ int benchFrameCost()
     return 0;
 }
 
+// Linux's /proc tells the memory figures below; elsewhere they are unknown
+// (-1) or not printed.
 std::int64_t peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -24,11 +24,20 @@ private:
     std::size_t m_offset = 0;
 };
 
-// Converts bytes between two encodings with iconv, e.g. EncodingConverter("UTF-8", "CP932").
+// Converts bytes between two encodings, e.g. EncodingConverter("UTF-8", "CP932").
+//
+// On POSIX systems iconv converts, between any encodings it knows. On Windows
+// the system converts (MultiByteToWideChar, WideCharToMultiByte), between the
+// encodings the program uses: "UTF-8", "CP932", "UTF-16LE" and "UTF-16BE".
+// CP932 is Microsoft's code page 932 on both: Shift_JIS with the NEC and IBM
+// extension rows, in which 0x8160 is U+FF5E ～ and 0x817C is U+FF0D －.
+// glibc's iconv and Windows read every byte sequence alike and write every
+// character alike (encoding_windows.cpp says where their tables part, and how
+// the Windows side is kept to glibc's).
 class EncodingConverter
 {
 public:
-    // Throws std::runtime_error when iconv has no such conversion.
+    // Throws std::runtime_error when there is no such conversion.
     EncodingConverter(const char* toEncoding, const char* fromEncoding);
     ~EncodingConverter();
     EncodingConverter(const EncodingConverter&) = delete;
@@ -42,7 +51,13 @@ public:
                  std::size_t pieceSize = std::size_t{256} * 1024);
 
 private:
-    void* m_converter = nullptr;
+#ifdef _WIN32
+    // Windows' code page numbers: 932, 65001 (UTF-8), 1200 and 1201 (UTF-16 LE, BE).
+    unsigned m_toCodePage = 0;
+    unsigned m_fromCodePage = 0;
+#else
+    void* m_converter = nullptr; // an iconv_t
+#endif
 };
 
 // The whole of `input` converted; throws as EncodingConverter does.

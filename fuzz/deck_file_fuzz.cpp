@@ -13,19 +13,26 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fcntl.h>
 #include <optional>
 #include <string>
+#ifdef _WIN32
+#include <fstream>
+#include <process.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace yomiban;
 using yomiban::fuzz::require;
 
 namespace {
 
-// One file for every input, in a folder of this process's own. It is written
-// over in place rather than truncated first: ext4 flushes a file rewritten
-// after a truncation to zero on close, which made every input wait for the disk.
+// One file for every input, in a folder of this process's own. On POSIX
+// systems it is written over in place rather than truncated first: ext4
+// flushes a file rewritten after a truncation to zero on close, which made
+// every input wait for the disk. Windows, where only the corpus is replayed,
+// has no pwrite: there the file is written afresh.
 class DeckFile
 {
 public:
@@ -34,13 +41,17 @@ public:
                    ("yomiban-fuzz-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_folder);
+#ifndef _WIN32
         m_descriptor = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (m_descriptor < 0)
             yomiban::fuzz::fail("cannot create the deck file");
+#endif
     }
     ~DeckFile()
     {
+#ifndef _WIN32
         ::close(m_descriptor);
+#endif
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -49,17 +60,25 @@ public:
 
     const std::filesystem::path& write(std::string_view bytes)
     {
+#ifdef _WIN32
+        std::ofstream stream(m_file, std::ios::binary | std::ios::trunc);
+        if (!stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
+            yomiban::fuzz::fail("cannot write the deck file");
+#else
         const auto size = static_cast<ssize_t>(bytes.size());
         if (::pwrite(m_descriptor, bytes.data(), bytes.size(), 0) != size ||
             ::ftruncate(m_descriptor, size) != 0)
             yomiban::fuzz::fail("cannot write the deck file");
+#endif
         return m_file;
     }
 
 private:
     std::filesystem::path m_folder;
     std::filesystem::path m_file = m_folder / "deck.krt";
+#ifndef _WIN32
     int m_descriptor = -1;
+#endif
 };
 
 // Reads `file` into `list` from `cursor` on; the line the reader failed at, if it did.

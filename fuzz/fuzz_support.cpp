@@ -51,6 +51,25 @@ const std::filesystem::path& programFolder()
     return folder;
 }
 
+namespace {
+
+using NativeText = std::filesystem::path::string_type;
+
+// Text as a path holds it: the UTF-8 itself, or on Windows UTF-16.
+#ifdef _WIN32
+NativeText nativeText(std::string_view utf8)
+{
+    return pathFromUtf8(utf8).native();
+}
+#else
+std::string_view nativeText(std::string_view utf8)
+{
+    return utf8;
+}
+#endif
+
+} // namespace
+
 void requireSafePictures(const FrameList& frames)
 {
     // Every frame's path is compared as text with <folder>/50/<name>.bmp; each
@@ -58,8 +77,9 @@ void requireSafePictures(const FrameList& frames)
     // their memory from input to input: paths are most of what the builders
     // allocate, and the fuzzers run at the speed of the allocator.
     static const std::filesystem::path pictures = programFolder() / pathFromUtf8(pictureFolderName);
-    static const std::string prefix = pictures.native() + "/";
-    static std::string expected;
+    static const NativeText prefix = pictures.native() + std::filesystem::path::preferred_separator;
+    static const NativeText suffix = pathFromUtf8(pictureSuffix).native();
+    static NativeText expected;
     static std::vector<std::string> namesChecked;
     namesChecked.clear();
     for (const Frame& frame : frames.entries()) {
@@ -67,7 +87,7 @@ void requireSafePictures(const FrameList& frames)
             require(!isSafeFrameName(frame.name), "a frame with a safe name has no picture");
             continue;
         }
-        expected.assign(prefix).append(frame.name).append(pictureSuffix);
+        expected.assign(prefix).append(nativeText(frame.name)).append(suffix);
         require(frame.picture->native() == expected,
                 "a picture path other than <folder>/50/<name>.bmp");
         require(frame.name.find('/') == std::string::npos, "a picture named with a separator");
@@ -77,7 +97,7 @@ void requireSafePictures(const FrameList& frames)
         const std::filesystem::path& path = *frame.picture;
         require(path.parent_path() == pictures, "a picture outside the picture folder");
         require(path.lexically_normal() == path, "a picture path that is not lexically normal");
-        require(path.filename() == pathFromUtf8(expected.substr(prefix.size())),
+        require(path.filename().native() == expected.substr(prefix.size()),
                 "a picture not named after its frame");
         require(isValidUtf8(frame.name), "a picture named with bytes that are not UTF-8");
     }

@@ -35,14 +35,21 @@ int main(int argc, char** argv)
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& file : inputFiles(argv[i])) {
+#ifdef _WIN32
+            // Windows' paths are UTF-16: their names are printed in UTF-8.
+            const std::u8string utf8Name = file.u8string();
+            const auto* printedName = reinterpret_cast<const char*>(utf8Name.c_str());
+#else
+            const char* printedName = file.c_str();
+#endif
             std::ifstream stream(file, std::ios::binary);
             if (!stream) {
-                std::fprintf(stderr, "cannot read %s\n", file.c_str());
+                std::fprintf(stderr, "cannot read %s\n", printedName);
                 return 1;
             }
             const std::vector<char> bytes{std::istreambuf_iterator<char>(stream),
                                           std::istreambuf_iterator<char>()};
-            std::printf("%s\n", file.c_str());
+            std::printf("%s\n", printedName);
             std::fflush(stdout);
             LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                    bytes.size());

@@ -41,3 +41,9 @@ echo "== lint"
 finish "$lint" build/lint.log
 echo "== fuzz"
 finish "$fuzz" build/fuzz/ci.log
+
+# The reading core and its tests cross-built for Windows with MinGW-w64, run
+# under Wine (scripts/wine.sh, with a Wine prefix of its own in build/wine).
+echo "== windows-core"
+scripts/build.sh windows-core
+ctest --preset windows-core

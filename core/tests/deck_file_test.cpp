@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace std::string_literals;
 using yomiban::DeckError;
@@ -50,6 +52,9 @@ const std::vector<DeckCase> deckCases = {
     {"Shift_JIS backslash byte stays ASCII", "\x5C\r\n", {"\\"}},
     {"Shift_JIS beyond the size read whole", repeatText(kanaShiftJis + crLf, 20000),
      std::vector<std::string>(20000, kanaUtf8)},
+    {"CP932 wave dash, minus, NEC and IBM rows",
+     "\x81\x60\x81\x7C\r\n\x87\x40\xED\x40\xFA\x5C\xFB\xFC",
+     {"\uFF5E\uFF0D", "①纊纊髙"}},
     {"Shift_JIS half-width katakana triple in UTF-8",
      "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1",
      {"ｱｱｱｱｱｱｱｱ"}},
@@ -118,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, BadDeck,
     testing::Values(
         BadDeckCase{"ShiftJisBadTrailByte", "a\r\n\x82\x20x\r\nc", 2, {"a"}},
+        // Windows alone reads 0xA0 (as U+F8F0).
+        BadDeckCase{"ShiftJisByteOnlyWindowsReads", "a\r\nb\xA0\r\n", 2, {"a"}},
         BadDeckCase{"ShiftJisCutLeadByteAtEnd", "a\nb\n\x82", 3, {"a", "b"}},
         BadDeckCase{"Utf8BomThenBadByte",
                     "\xEF\xBB\xBF"
@@ -195,19 +202,32 @@ TEST(DeckFile, ReadsUpTo32767LinesAndFailsBeyond)
     EXPECT_THROW(readDeckLines(folder.write("one.krt", "x"), tooMany, cursor), DeckError);
 }
 
-TEST(DeckFile, WhatIsNoRegularFileIsAnErrorAndNeverBlocks)
+TEST(DeckFile, AMissingFileOrAFolderIsAnError)
 {
     TempFolder folder;
     TextList list;
     std::int16_t cursor = 0;
     EXPECT_THROW(readDeckLines(folder.path() / "missing.krt", list, cursor), DeckError);
     EXPECT_THROW(readDeckLines(folder.path(), list, cursor), DeckError);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(cursor, 0);
+}
+
+TEST(DeckFile, AFifoOrADeviceIsAnErrorAndNeverBlocks)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFO in its file system and no /dev/null";
+#else
+    TempFolder folder;
+    TextList list;
+    std::int16_t cursor = 0;
     const auto fifo = folder.path() / "fifo.krt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(readDeckLines(fifo, list, cursor), DeckError);
     EXPECT_THROW(readDeckLines("/dev/null", list, cursor), DeckError);
     EXPECT_EQ(list.size(), 0);
     EXPECT_EQ(cursor, 0);
+#endif
 }
 
 TEST(DeckFile, LongLinesAndLineEndsAcrossDecodedPiecesStayWhole)

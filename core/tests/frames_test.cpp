@@ -66,8 +66,11 @@ TEST(BuildFrames, FillsTheMoraBufferAndAppendsFullPaths)
     std::string txtCard;
     buildFrames("きゃく", programFolder, lstCard, txtCard);
     EXPECT_EQ(txtCard, "きゃ\r\nく\r\n");
-    EXPECT_EQ(lstCard.at(6), (Frame{"く", "/opt/reader/50/く.bmp"}));
-    EXPECT_EQ(utf8FromPath(picturePath(programFolder, "く")), "/opt/reader/50/く.bmp");
+    EXPECT_EQ(lstCard.at(6), (Frame{"く", pathFromUtf8("/opt/reader/50/く.bmp")}));
+    // The name comes back as the same UTF-8, joined by the system's separator.
+    const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    EXPECT_EQ(utf8FromPath(picturePath(programFolder, "く")),
+              "/opt/reader" + separator + "50" + separator + "く.bmp");
 
     // A card ending in a small kana leaves nothing behind for the next one.
     lstCard.clear();

@@ -136,11 +136,13 @@ TEST_F(OutOfMemory, StartAndTestThatCannotBuildTheirCardChangeNothing)
     EXPECT_EQ(reader.readingOrder().size(), 1);
     EXPECT_EQ(window.shownFrame(), "題");
 
-    // Test after a Reset, whose reading order the long card fills.
+    // Test after a Reset, whose reading order the long card fills. The limit
+    // is below what reading the test deck takes on every system: the file's
+    // buffer alone is 8 KiB with glibc, 4 KiB with MinGW-w64.
     reader.run(Command::Reset);
     window.messages.clear();
     {
-        MemoryLimit limit(4096);
+        MemoryLimit limit(1024);
         reader.run(Command::Test);
     }
     ASSERT_EQ(window.messages.size(), 1u);

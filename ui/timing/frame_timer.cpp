@@ -16,7 +16,9 @@ namespace yomiban {
 
 namespace {
 
+#ifdef Q_OS_LINUX
 constexpr FrameSchedule::Nanoseconds nanosecondsPerSecond = 1'000'000'000;
+#endif
 
 // How long before a tick is due the GUI thread wakes, to wait out the rest on
 // the clock: the scheduler may start a woken thread a millisecond late or more
