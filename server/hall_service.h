@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
+#include <QTime>
 #include <filesystem>
 #include <memory>
 
@@ -67,6 +68,8 @@ public:
     {
         return m_pairing.controllers();
     }
+    // When a controller was paired, on the wall clock.
+    QTime pairedAt(const std::string& token) const { return m_pairedAt.value(token); }
     // The controller is a viewer again.
     void removeController(const QString& token);
 
@@ -90,6 +93,7 @@ private:
     // The connections of paired pages, and their tokens.
     QHash<QWebSocket*, std::string> m_controllerConnections;
     Controls m_controls;
+    QHash<std::string, QTime> m_pairedAt;
     std::unique_ptr<PictureStore> m_pictures;
     HallServer* m_server = nullptr;
     NetworkView* m_view = nullptr;

@@ -9,8 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace yomiban {
@@ -68,17 +70,73 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
         emit portChosen(static_cast<quint16>(*port));
     });
 
+    auto* pairingIntro = new QLabel(
+        QStringLiteral(
+            "進行役の携帯電話を操作用にするには、そのページの「操作する」を押し、次のコード"
+            "を入力してください（一度だけ、10分間使えます）。"),
+        this);
+    pairingIntro->setWordWrap(true);
+    layout->addWidget(pairingIntro);
+    auto* codeRow = new QHBoxLayout;
+    m_code = new QLabel(this);
+    m_code->setObjectName(QStringLiteral("lblPairingCode"));
+    QFont codeFont = m_code->font();
+    codeFont.setPointSizeF(codeFont.pointSizeF() * 2.5);
+    codeFont.setBold(true);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    m_code->setFont(codeFont);
+    codeRow->addWidget(m_code);
+    auto* newCode = new QPushButton(QStringLiteral("新しいコード"), this);
+    newCode->setObjectName(QStringLiteral("cmdNewCode"));
+    codeRow->addWidget(newCode);
+    codeRow->addStretch();
+    layout->addLayout(codeRow);
+    connect(newCode, &QPushButton::clicked, this, [this] { m_service.newPairingCode(); });
+
+    layout->addWidget(new QLabel(QStringLiteral("操作用の端末"), this));
+    m_controllers = new QListWidget(this);
+    m_controllers->setObjectName(QStringLiteral("lstControllers"));
+    m_controllers->setMaximumHeight(fontMetrics().height() * 5);
+    layout->addWidget(m_controllers);
+    auto* remove = new QPushButton(QStringLiteral("選んだ端末を外す"), this);
+    remove->setObjectName(QStringLiteral("cmdRemoveController"));
+    layout->addWidget(remove, 0, Qt::AlignLeft);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem* item = m_controllers->currentItem())
+            m_service.removeController(item->data(Qt::UserRole).toString());
+    });
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
 
     connect(&m_service, &HallService::viewersChanged, this, &ServerDialog::refresh);
     connect(&m_service, &HallService::runningChanged, this, &ServerDialog::refresh);
+    connect(&m_service, &HallService::pairingChanged, this, &ServerDialog::refresh);
+    // The code expires by itself after ten minutes.
+    auto* expiry = new QTimer(this);
+    connect(expiry, &QTimer::timeout, this, &ServerDialog::refresh);
+    expiry->start(10'000);
     refresh();
 }
 
 void ServerDialog::refresh()
 {
+    const QString code = m_service.isRunning() ? m_service.pairingCode() : QString();
+    m_code->setText(code.isEmpty() ? QStringLiteral("――――――") : code);
+    setWindowTitle(code.isEmpty()
+                       ? QStringLiteral("会場の端末に表示")
+                       : QStringLiteral("会場の端末に表示（操作用コード %1）").arg(code));
+    m_controllers->clear();
+    for (const auto& controller : m_service.controllers()) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1（%2、%3 から）")
+                .arg(QString::fromStdString(controller.deviceName),
+                     QString::fromStdString(controller.address),
+                     m_service.pairedAt(controller.token).toString(QStringLiteral("HH:mm"))),
+            m_controllers);
+        item->setData(Qt::UserRole, QString::fromStdString(controller.token));
+    }
     if (!m_service.isRunning()) {
         m_addresses->setText(QStringLiteral("（止まっています）"));
         m_qrCode->clear();
@@ -87,8 +145,8 @@ void ServerDialog::refresh()
     }
     const QStringList pages = m_service.pageAddresses();
     m_addresses->setText(pages.join(QLatin1Char('\n')));
-    const QImage code = qrImage(pages.value(0), 6);
-    m_qrCode->setPixmap(QPixmap::fromImage(code));
+    const QImage qr = qrImage(pages.value(0), 6);
+    m_qrCode->setPixmap(QPixmap::fromImage(qr));
     m_viewers->setText(QStringLiteral("見ている端末: %1 台").arg(m_service.viewerCount()));
     if (!m_port->hasFocus())
         m_port->setText(QString::number(m_service.port()));

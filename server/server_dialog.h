@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 
 namespace yomiban {
 
@@ -13,6 +14,10 @@ class HallService;
 // 会場の端末に表示: where the players' devices open the reading (the page's
 // addresses and a QR code of the first), how many are watching, and the port,
 // which stays the same from run to run so that a printed QR code keeps working.
+// It also shows the operator the pairing code that makes a phone the clicker
+// (never shown anywhere else), and the phones paired, each of which the
+// operator can remove. The title repeats the code, for the operator's eyes
+// and for scripts that drive the window.
 class ServerDialog : public QDialog
 {
     Q_OBJECT
@@ -33,6 +38,8 @@ private:
     QLabel* m_qrCode = nullptr;
     QLabel* m_viewers = nullptr;
     QLineEdit* m_port = nullptr;
+    QLabel* m_code = nullptr;
+    QListWidget* m_controllers = nullptr;
 };
 
 } // namespace yomiban

@@ -203,6 +203,8 @@ function startPage() {
     }
 
     function handle(message) {
+        if (handleControl(message))
+            return;
         switch (message.t) {
         case "time": {
             const sent = pending.get(message.c);
@@ -262,6 +264,9 @@ function startPage() {
         socket = new WebSocket(`ws://${location.host}/ws`);
         socket.onopen = () => {
             setStatus("接続しました");
+            // A paired phone stays paired across a reload or a short drop.
+            if (token)
+                socket.send(`resume ${token}`);
             // A few quick samples first, then one every few seconds.
             for (let i = 0; i < 5; ++i)
                 setTimeout(askTime, i * 100);
@@ -292,6 +297,114 @@ function startPage() {
         video.play().catch(() => {});
         hint.classList.add("faded");
     }
+
+
+    // ---- the operator's phone as the clicker ----
+
+    const operate = document.getElementById("operate");
+    const pairingForm = document.getElementById("pairing");
+    const pairingMessage = document.getElementById("pairing-message");
+    const controller = document.getElementById("controller");
+    const sent = document.getElementById("sent");
+    let token = localStorage.getItem("yomiban.token");
+
+    function deviceName() {
+        const agent = navigator.userAgent;
+        for (const name of ["iPhone", "iPad", "Android", "Windows", "Macintosh", "Linux"]) {
+            if (agent.includes(name))
+                return name;
+        }
+        return "ブラウザ";
+    }
+    document.getElementById("device").value = deviceName();
+
+    function nextSequence() {
+        // Kept across reloads: the program runs a press only once, in order.
+        const next = Math.max(Number(localStorage.getItem("yomiban.seq") || 0) + 1, Date.now());
+        localStorage.setItem("yomiban.seq", String(next));
+        return next;
+    }
+
+    function showController(on) {
+        controller.hidden = !on;
+        operate.hidden = on;
+        if (on)
+            pairingForm.hidden = true;
+    }
+
+    operate.addEventListener("click", (event) => {
+        event.stopPropagation();
+        pairingForm.hidden = false;
+        pairingMessage.textContent = "";
+        document.getElementById("code").focus();
+    });
+    document.getElementById("cancel").addEventListener("click", (event) => {
+        event.stopPropagation();
+        pairingForm.hidden = true;
+    });
+    pairingForm.addEventListener("click", (event) => event.stopPropagation());
+    controller.addEventListener("click", (event) => event.stopPropagation());
+    pairingForm.addEventListener("submit", (event) => {
+        event.preventDefault();
+        const code = document.getElementById("code").value.trim();
+        const name = document.getElementById("device").value.replace(/[\x00-\x1f\x7f]/g, "").trim();
+        if (!/^[0-9]{6}$/.test(code)) {
+            pairingMessage.textContent = "6桁の数字を入力してください。";
+            return;
+        }
+        if (!socket || socket.readyState !== WebSocket.OPEN) {
+            pairingMessage.textContent = "接続が切れています。つながってからもう一度入力してください。";
+            return;
+        }
+        socket.send(`pair ${code} ${name || "ブラウザ"}`);
+    });
+    for (const button of controller.querySelectorAll("button[data-command]")) {
+        button.addEventListener("click", () => {
+            // A press while the network is away is not kept for later.
+            if (!socket || socket.readyState !== WebSocket.OPEN) {
+                sent.textContent = "送信できませんでした（接続が切れています）";
+                return;
+            }
+            socket.send(`command ${nextSequence()} ${button.dataset.command}`);
+            sent.textContent = "送信中…";
+        });
+    }
+
+    function handleControl(message) {
+        switch (message.t) {
+        case "paired":
+            if (message.token) {
+                token = message.token;
+                localStorage.setItem("yomiban.token", token);
+            }
+            showController(true);
+            return true;
+        case "unpaired":
+            token = null;
+            localStorage.removeItem("yomiban.token");
+            showController(false);
+            return true;
+        case "wrong":
+            pairingMessage.textContent = `コードが違います（あと ${message.left} 回まちがえると1分間入力できません）。`;
+            return true;
+        case "locked":
+            pairingMessage.textContent = `5回まちがえたため、${message.seconds}秒間は入力できません。入力するたびに待ち時間がやり直しになります。`;
+            return true;
+        case "controls":
+            document.getElementById("next").disabled = !message.next;
+            document.getElementById("again").disabled = !message.again;
+            document.getElementById("pause").disabled = !message.pause;
+            document.getElementById("pause").textContent = message.paused ? "再開" : "中断";
+            document.getElementById("blank").textContent = message.blank ? "暗転をやめる" : "暗転";
+            document.getElementById("left").textContent = message.count;
+            return true;
+        case "ack":
+            sent.textContent = message.run ? "送りました" : "";
+            return true;
+        }
+        return false;
+    }
+    window.yomibanPaired = () => !controller.hidden;
 
     window.addEventListener("resize", resize);
     document.addEventListener("click", goFullScreen);

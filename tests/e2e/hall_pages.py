@@ -10,6 +10,11 @@ showed, over the DevTools protocol (python3-websocket).
   hall_pages.py check FRAMES_JSON PROBE_FILE INTERVAL_MS
       checks that every page showed the frames the picture box showed (the
       probe's point 0), in order, each for at least half the interval.
+  hall_pages.py controller DEVTOOLS_PORT URL CODE STATE_FILE
+      a page that never paired sends 次の札 and writes "unpaired-sent"; once
+      STATE_FILE says "checked", a second page pairs with CODE, presses 次の札
+      and writes "pressed"; then the first page tries five wrong codes and
+      writes what it was told.
 """
 
 import base64
@@ -93,6 +98,71 @@ def open_pages(port, url, count, state_file):
         out.write(base64.b64decode(shot["data"]))
 
 
+def wait_for(tools, session, expression, what, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if tools.evaluate(session, expression):
+            return
+        time.sleep(0.1)
+    sys.exit(f"the page never {what}")
+
+
+def wait_state(state_file, word, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open(state_file) as state:
+            if word in state.read():
+                return
+        time.sleep(0.1)
+    sys.exit(f"the test never said {word}")
+
+
+def say(state_file, word):
+    with open(state_file, "a") as state:
+        state.write(word + "\n")
+
+
+def enter_code(tools, session, code):
+    tools.evaluate(session, f"""
+        document.getElementById("operate").click();
+        document.getElementById("code").value = "{code}";
+        document.getElementById("pairing").requestSubmit();""")
+
+
+def controller(port, url, code, state_file):
+    tools = DevTools(port)
+    sessions = []
+    for _ in range(2):
+        target = tools.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
+        sessions.append(tools.call("Target.attachToTarget",
+                                   {"targetId": target, "flatten": True})["sessionId"])
+    stranger, operator = sessions
+    for session in sessions:
+        wait_for(tools, session, "window.yomibanClock && window.yomibanClock.known()",
+                 "connected")
+
+    # A page that never paired sends the message a controller would.
+    tools.evaluate(stranger, f"""
+        window.strangerSocket = new WebSocket("ws://" + location.host + "/ws");
+        window.strangerSocket.onopen = () => window.strangerSocket.send("command 99999 next");""")
+    time.sleep(0.5)
+    say(state_file, "unpaired-sent")
+    wait_state(state_file, "checked")
+
+    enter_code(tools, operator, code)
+    wait_for(tools, operator, "window.yomibanPaired()", "paired")
+    wait_for(tools, operator, "!document.getElementById('next').disabled", "offered 次の札")
+    tools.evaluate(operator, "document.getElementById('next').click()")
+    say(state_file, "pressed")
+
+    # Five wrong codes lock the stranger's address out.
+    for _ in range(5):
+        enter_code(tools, stranger, "000000")
+        time.sleep(0.3)
+    told = tools.evaluate(stranger, "document.getElementById('pairing-message').textContent")
+    say(state_file, "told " + told.replace("\n", " "))
+
+
 def collapsed(names):
     result = []
     for name in names:
@@ -143,6 +213,8 @@ def check(frames_json, probe_file, interval):
 if __name__ == "__main__":
     if len(sys.argv) == 6 and sys.argv[1] == "open":
         open_pages(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5])
+    elif len(sys.argv) == 6 and sys.argv[1] == "controller":
+        controller(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     elif len(sys.argv) == 5 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:

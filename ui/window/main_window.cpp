@@ -283,9 +283,13 @@ void MainWindow::setupMenus()
     });
     addAction(edit, "mnuCompetitiveSettings", QStringLiteral("競技の読み方の設定(&T)..."),
               [this] { showCompetitiveSettings(); });
-    m_hallServerItem = addAction(edit, "mnuHallServer", QStringLiteral("会場の端末に表示(&W)..."),
+    m_hallServerItem = addAction(edit, "mnuHallServer", QStringLiteral("会場の端末に表示(&W)"),
                                  [this] { showHallServer(m_hallServerItem->isChecked()); });
     m_hallServerItem->setCheckable(true);
+    m_hallServerInfo = addAction(edit, "mnuHallServerInfo",
+                                 QStringLiteral("会場の端末の接続先と操作用コード(&Q)..."),
+                                 [this] { showHallServer(true); });
+    m_hallServerInfo->setEnabled(false);
     QMenu* view = named(edit->addMenu(QStringLiteral("画面表示(&V)")), "mnuView");
     m_preset800 = addAction(view, "mnu800", QStringLiteral("８００＊６００(&S)"));
     m_preset1024 = addAction(view, "mnu1024", QStringLiteral("１０２４＊７６８(&X)"));
@@ -505,11 +509,30 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
 {
     if (!m_hallService) {
         m_hallService = new HallService(*m_presenter, *m_timer, m_programFolder, this);
-        connect(m_hallService, &HallService::runningChanged, this,
-                [this](bool running) { m_hallServerItem->setChecked(running); });
+        connect(m_hallService, &HallService::runningChanged, this, [this](bool running) {
+            m_hallServerItem->setChecked(running);
+            m_hallServerInfo->setEnabled(running);
+        });
+        // A paired phone is a presentation clicker: its buttons are the
+        // clicker's keys, through the same key map and the same rules.
+        connect(m_hallService, &HallService::controllerPressed, this,
+                [this](hall::ControllerButton button) {
+                    static constexpr std::pair<hall::ControllerButton, QKeyCombination> keys[] = {
+                        {hall::ControllerButton::Next, QKeyCombination(Qt::Key_PageDown)},
+                        {hall::ControllerButton::Again, QKeyCombination(Qt::Key_PageUp)},
+                        {hall::ControllerButton::Pause, QKeyCombination(Qt::SHIFT, Qt::Key_F9)},
+                        {hall::ControllerButton::Blank, QKeyCombination(Qt::Key_B)},
+                    };
+                    for (const auto& [pressed, key] : keys) {
+                        if (pressed == button)
+                            runBinding(*bindingFor(key));
+                    }
+                });
     }
     QString error;
-    if (!m_hallService->start(address, port, &error)) {
+    const bool started = m_hallService->start(address, port, &error);
+    updateControllers();
+    if (!started) {
         Dialogs::showMessage(this, mainTitle,
                              QStringLiteral("会場の端末に表示できません。\n%1").arg(error));
         return false;
@@ -579,6 +602,18 @@ void MainWindow::runBinding(const KeyBinding& binding)
     // The pages in the hall blank with the display window.
     if (m_hallService)
         m_hallService->showBlank(m_screens->window() && m_screens->window()->isBlanked());
+    updateControllers();
+}
+
+void MainWindow::updateControllers()
+{
+    if (!m_hallService)
+        return;
+    m_hallService->showControls(
+        {m_reader.available(Command::Next), m_reader.available(Command::Again),
+         m_reader.available(Command::Pause), m_reader.phase() == Phase::Paused,
+         m_screens->window() && m_screens->window()->isBlanked(),
+         QString::fromStdString(m_reader.countText())});
 }
 
 void MainWindow::prepareFrame(const Frame& frame)
@@ -598,11 +633,13 @@ void MainWindow::showAvailability(const Availability& available)
     // The memorisation time is for when no card is being read.
     if (m_memorise)
         m_memorise->setEnabled(!available[slot(Command::Pause)]);
+    updateControllers();
 }
 
 void MainWindow::showCount(const std::string& text)
 {
     m_count->setCount(QString::fromStdString(text));
+    updateControllers();
 }
 
 void MainWindow::showSpeed(const std::string& text)
@@ -628,6 +665,7 @@ void MainWindow::showPaused(bool paused)
     m_commands[slot(Command::Pause)].action->setText(paused ? resumeCaption : pauseCaption);
     if (m_hallService)
         m_hallService->showPaused(paused);
+    updateControllers();
 }
 
 void MainWindow::startTimer()

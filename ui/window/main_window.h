@@ -112,6 +112,8 @@ private:
     void runBinding(const KeyBinding& binding);
     // A key the display window passed on.
     void displayWindowKey(QKeyCombination key);
+    // What a paired phone's buttons may do, sent whenever it changes.
+    void updateControllers();
     void choosePreset(SizePreset preset);
     // Places the picture box and the right-hand column as the preset has them.
     void placeControls(SizePreset preset);
@@ -145,6 +147,7 @@ private:
     HallService* m_hallService = nullptr;
     ServerDialog* m_serverDialog = nullptr;
     QAction* m_hallServerItem = nullptr;
+    QAction* m_hallServerInfo = nullptr;
     QAction* m_auto = nullptr;
     QAction* m_competitive = nullptr;
     QAction* m_preset800 = nullptr;

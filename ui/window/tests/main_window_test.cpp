@@ -263,10 +263,12 @@ void MainWindowTest::menusAndShortcutKeys()
     QCOMPARE(items("mnuFile"),
              QStringList({"mnuLoad かるたファイルの読み込み(&L)...", "sep00 -",
                           "mnuReset リセット(&R)", "sep01 -", "mnuExit 閉じる(&X)"}));
-    QCOMPARE(
-        items("mnuEdit"),
-        QStringList({"mnuAuto 自動で次の札(&A)", "mnuCompetitive 競技の読み方(&K)",
-                     "mnuCompetitiveSettings 競技の読み方の設定(&T)...", "mnuView 画面表示(&V)"}));
+    QCOMPARE(items("mnuEdit"),
+             QStringList({"mnuAuto 自動で次の札(&A)", "mnuCompetitive 競技の読み方(&K)",
+                          "mnuCompetitiveSettings 競技の読み方の設定(&T)...",
+                          "mnuHallServer 会場の端末に表示(&W)",
+                          "mnuHallServerInfo 会場の端末の接続先と操作用コード(&Q)...",
+                          "mnuView 画面表示(&V)"}));
     QCOMPARE(items("mnuView").mid(0, 5),
              QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)", "sep31 -",
                           "mnuDisplay 表示画面(&D)", "mnuDisplayScreen 表示画面を出す画面(&O)"}));
