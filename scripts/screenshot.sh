@@ -4,6 +4,8 @@
 #   docs/competitive.png  the competitive reading's settings
 #   docs/display.png      the display window for a projector, beside the main window
 #   docs/countdown.png    the memorisation countdown in its last two minutes
+#   docs/hall.png         the reading on a phone (the hall page) beside the main window
+#   docs/hall-dialog.png  会場の端末に表示: the addresses, the QR code and the pairing code
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -71,4 +73,41 @@ xdotool key m
 sleep 70
 shot docs/countdown.png "$main_window"
 close_program
-echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png"
+
+# 5. The reading on a phone beside the main window, and the server's dialog.
+port=$((20000 + RANDOM % 20000))
+start_program "$program" --serve "127.0.0.1:$port"
+wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
+load_deck "hyakunin-isshu.krt"
+click 584 396
+sleep 0.3
+xdotool key F1
+sleep 2.8
+xdotool key shift+F9
+sleep 0.5
+shot "$work/main.png" "$main_window"
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/chromium" --remote-debugging-port=$((port + 1)) about:blank \
+    >"$work/chromium.log" 2>&1 &
+chromium_pid=$!
+for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$((port + 1))/json/version" && break
+    sleep 0.1
+done
+/usr/bin/python3 tests/e2e/hall_pages.py screenshot $((port + 1)) "http://127.0.0.1:$port/" 390 844 \
+    "$work/phone.png"
+kill "$chromium_pid"
+# The phone at the main window's height, a little apart from it.
+height=$(identify -format '%h' "$work/main.png")
+convert "$work/phone.png" -resize "x$height" -bordercolor white -border 12x0 "$work/phone-small.png"
+convert "$work/main.png" "$work/phone-small.png" +append docs/hall.png
+activate_main_window
+xdotool key alt+e
+sleep 0.3
+xdotool key q
+dialog=$(find_window --name '会場の端末に表示') || fail "the server's dialog did not open"
+sleep 1
+shot docs/hall-dialog.png "$dialog"
+close_program
+echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png docs/hall.png docs/hall-dialog.png"

@@ -22,6 +22,7 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmServer"));
     setWindowTitle(QStringLiteral("会場の端末に表示"));
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("会")) * 30);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         QStringLiteral("会場の携帯電話・タブレット・パソコンのブラウザで、次のアドレスを開いて"

@@ -15,6 +15,8 @@ showed, over the DevTools protocol (python3-websocket).
       STATE_FILE says "checked", a second page pairs with CODE, presses 次の札
       and writes "pressed"; then the first page tries five wrong codes and
       writes what it was told.
+  hall_pages.py screenshot DEVTOOLS_PORT URL WIDTH HEIGHT FILE
+      a page at a phone's size, once it has shown a frame, as a PNG.
 """
 
 import base64
@@ -163,6 +165,20 @@ def controller(port, url, code, state_file):
     say(state_file, "told " + told.replace("\n", " "))
 
 
+def screenshot(port, url, width, height, file):
+    tools = DevTools(port)
+    target = tools.call("Target.createTarget", {"url": "about:blank", "newWindow": True})["targetId"]
+    session = tools.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    tools.call("Emulation.setDeviceMetricsOverride",
+               {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True}, session)
+    tools.call("Page.navigate", {"url": url}, session)
+    wait_for(tools, session, "window.yomibanClock && window.yomibanClock.known()", "connected")
+    time.sleep(9)  # the hint at the top fades, as it does on a phone left alone
+    shot = tools.call("Page.captureScreenshot", {"format": "png"}, session)
+    with open(file, "wb") as out:
+        out.write(base64.b64decode(shot["data"]))
+
+
 def collapsed(names):
     result = []
     for name in names:
@@ -215,6 +231,8 @@ if __name__ == "__main__":
         open_pages(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5])
     elif len(sys.argv) == 6 and sys.argv[1] == "controller":
         controller(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
+    elif len(sys.argv) == 7 and sys.argv[1] == "screenshot":
+        screenshot(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6])
     elif len(sys.argv) == 5 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:
