@@ -6,9 +6,9 @@
 #include "bench/bench_table.h"
 #include "bench/solid_pictures.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/frames/picture_box.h"
 #include "ui/timing/frame_timer.h"
 #include "ui/window/main_window.h"
-#include "ui/frames/picture_box.h"
 
 #include <QAction>
 #include <QApplication>

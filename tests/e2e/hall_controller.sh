@@ -81,6 +81,7 @@ wait_for_colour "$(colour_of 壱)" 5 12 12 "the next card's count-in after the p
 wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
 grep -q '^told .*入力できません' "$state" || fail "five wrong codes did not lock out: $(tail -1 "$state")"
 
-stop_chromium
+# The program ends cleanly with pages still connected.
 close_program
+stop_chromium
 echo "1 passed, 0 failed"
