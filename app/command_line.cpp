@@ -11,7 +11,7 @@ std::optional<CommandLine::Serve> parseServe(const QString& text)
 {
     CommandLine::Serve serve;
     QString port = text;
-    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0) {
         QString host = text.left(colon);
         if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))

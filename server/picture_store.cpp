@@ -53,7 +53,7 @@ std::optional<QByteArray> PictureStore::png(const std::string& frameName)
             return *found;
         }
     }
-    const auto png = convert(frameName);
+    auto png = convert(frameName);
     const std::lock_guard lock(m_mutex);
     m_converted.insert(QByteArray::fromStdString(frameName), png.value_or(QByteArray()));
     return png;

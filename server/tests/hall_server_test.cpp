@@ -58,7 +58,7 @@ private slots:
     void cleanup();
 
     void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
-    void requestsOutsideTheRoutesAreRefused();
+    void requestsOutsideTheRoutesAreRefused() const;
     void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
     void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
     void aViewerThatStopsReadingIsDropped();
@@ -147,7 +147,7 @@ void HallServerTest::aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate
     QCOMPARE(parsed(state.first())["name"].toString(), QStringLiteral("あ"));
 }
 
-void HallServerTest::requestsOutsideTheRoutesAreRefused()
+void HallServerTest::requestsOutsideTheRoutesAreRefused() const
 {
     const struct
     {
@@ -214,7 +214,8 @@ void HallServerTest::aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn()
 
 void HallServerTest::aViewerThatStopsReadingIsDropped()
 {
-    m_server->setLimits({HallServer::maxConnections, 64 * 1024, HallServer::requestTimeoutMs});
+    m_server->setLimits(
+        {HallServer::maxConnections, qint64{64} * 1024, HallServer::requestTimeoutMs});
     QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
     // A WebSocket opened by hand that reads nothing after its handshake: a
     // phone asleep.

@@ -16,7 +16,7 @@ Pairing::RandomSource counting()
     };
 }
 
-constexpr Pairing::Milliseconds minute = 60 * 1000;
+constexpr Pairing::Milliseconds minute = Pairing::Milliseconds{60} * 1000;
 
 } // namespace
 

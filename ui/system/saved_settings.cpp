@@ -34,7 +34,7 @@ bool flag(const QSettings& store, const char* key, bool fallback)
 
 SavedSettings loadSettings(QSettings& store)
 {
-    const SavedSettings defaults;
+    SavedSettings defaults;
     SavedSettings settings;
     if (store.status() != QSettings::NoError)
         return defaults;

@@ -36,7 +36,7 @@ std::optional<KeyBinding> bindingFor(QKeyCombination key)
 {
     // The keypad's Enter comes with the keypad modifier.
     const QKeyCombination plain(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
-    const auto found =
+    const auto* const found =
         std::find_if(bindings.begin(), bindings.end(),
                      [&](const KeyBinding& binding) { return binding.key == plain; });
     if (found == bindings.end())
