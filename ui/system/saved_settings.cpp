@@ -1,6 +1,10 @@
 #include "ui/system/saved_settings.h"
 
+#include "core/card_selection.h"
+#include "core/text_list.h"
+
 #include <QSettings>
+#include <algorithm>
 
 namespace yomiban {
 
@@ -30,6 +34,26 @@ bool flag(const QSettings& store, const char* key, bool fallback)
     return fallback;
 }
 
+QList<NamedCardSet> cardSets(QSettings& store)
+{
+    QList<NamedCardSet> sets;
+    const int count = store.beginReadArray(QStringLiteral("cardSets"));
+    for (int i = 0; i < count; ++i) {
+        store.setArrayIndex(i);
+        const NamedCardSet set{store.value(QStringLiteral("name")).toString().trimmed(),
+                               store.value(QStringLiteral("cards")).toString().trimmed()};
+        const bool readable =
+            parseCardNumbers(set.cards.toStdString(), TextList::maxSize).error.empty();
+        const bool taken = std::any_of(sets.begin(), sets.end(), [&set](const NamedCardSet& kept) {
+            return kept.name == set.name;
+        });
+        if (!set.name.isEmpty() && readable && !taken)
+            sets.append(set);
+    }
+    store.endArray();
+    return sets;
+}
+
 } // namespace
 
 SavedSettings loadSettings(QSettings& store)
@@ -47,6 +71,8 @@ SavedSettings loadSettings(QSettings& store)
     timings.memoriseSeconds = number(store, "competitive/memoriseSeconds", 1, Countdown::maxSeconds,
                                      defaults.timings.memoriseSeconds);
     settings.displayScreen = store.value(QStringLiteral("display/screen")).toString();
+    settings.cardSets = cardSets(store);
+    settings.certainMark = flag(store, "practice/certainMark", defaults.certainMark);
     return settings;
 }
 
@@ -60,6 +86,16 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
     if (!settings.displayScreen.isEmpty())
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
+    // The array is written whole, so that a deleted set does not stay behind.
+    store.remove(QStringLiteral("cardSets"));
+    store.beginWriteArray(QStringLiteral("cardSets"), static_cast<int>(settings.cardSets.size()));
+    for (int i = 0; i < settings.cardSets.size(); ++i) {
+        store.setArrayIndex(i);
+        store.setValue(QStringLiteral("name"), settings.cardSets[i].name);
+        store.setValue(QStringLiteral("cards"), settings.cardSets[i].cards);
+    }
+    store.endArray();
+    store.setValue(QStringLiteral("practice/certainMark"), settings.certainMark);
     store.sync();
 }
 
