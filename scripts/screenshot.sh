@@ -4,6 +4,7 @@
 #   docs/competitive.png  the competitive reading's settings
 #   docs/display.png      the display window for a projector, beside the main window
 #   docs/countdown.png    the memorisation countdown in its last two minutes
+#   docs/card-selection.png  札の選択 with the colour group 青 and two 空札
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -71,4 +72,27 @@ xdotool key m
 sleep 70
 shot docs/countdown.png "$main_window"
 close_program
-echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png"
+
+# 5. 札の選択 for the Hyakunin Isshu: 青 and two 空札, with the mark on.
+rm -f "$XDG_CONFIG_HOME/yomiban/yomiban.conf"
+start_program "$program" "$(dirname "$program")/decks/hyakunin-isshu.krt"
+wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
+xdotool key alt+e
+sleep 0.3
+xdotool key f
+selection=$(find_window --name '^札の選択$') || fail "札の選択 did not open"
+sleep 1
+xdotool key alt+n
+sleep 0.2
+xdotool key alt+b
+sleep 0.2
+xdotool key alt+k ctrl+a
+xdotool type --delay 30 "2"
+xdotool key alt+m
+sleep 0.5
+shot docs/card-selection.png "$selection"
+xdotool key Escape
+sleep 0.5
+close_program
+echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png" \
+    "docs/card-selection.png"
