@@ -237,5 +237,5 @@ TEST(ReadingOrder, ABlankCardIsAsLikelyAtAnyPlace)
             blankAt[at] += order[at].blank ? 1 : 0;
     }
     for (const int count : blankAt)
-        EXPECT_NEAR(count, draws / 4, draws / 20);
+        EXPECT_NEAR(count, draws / 4.0, draws / 20.0);
 }

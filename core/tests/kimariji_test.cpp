@@ -40,6 +40,7 @@ std::vector<Poem> hyakuninIsshu()
 std::vector<std::string> cardsOf(const std::vector<Poem>& poems)
 {
     std::vector<std::string> cards;
+    cards.reserve(poems.size());
     for (const Poem& poem : poems)
         cards.push_back(poem.card);
     return cards;

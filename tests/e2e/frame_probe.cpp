@@ -590,7 +590,7 @@ int checkSelection(const std::string& deck, const std::string& sightingsFile,
         const auto length = yomiban::kimarijiLength(remaining, i, i);
         if (!length)
             return fail("card " + std::to_string(read[i] + 1) + " has no 決まり字 here");
-        const std::string_view upper = card.substr(0, card.find(blank));
+        const std::string_view upper = std::string_view(card).substr(0, card.find(blank));
         const std::size_t certain =
             3 + 2 * (yomiban::countMorae(yomiban::firstCharacters(upper, *length)) - 1) + 1;
         const double start = seenCards[i].front().at;

@@ -238,6 +238,7 @@ void CardSelectionDialog::addQuickChoices(QGridLayout* grid)
 
     const int colourRow = addRow(QStringLiteral("色"));
     std::vector<std::string> cards;
+    cards.reserve(static_cast<std::size_t>(m_list->topLevelItemCount()));
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         cards.push_back(m_list->topLevelItem(i)->text(cardColumn).toStdString());
     const auto groups = colourGroupsOf(cards);

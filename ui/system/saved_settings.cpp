@@ -61,7 +61,7 @@ SavedSettings loadSettings(QSettings& store)
     const SavedSettings defaults;
     SavedSettings settings;
     if (store.status() != QSettings::NoError)
-        return defaults;
+        return SavedSettings{};
     settings.competitive = flag(store, "competitive/enabled", defaults.competitive);
     CompetitiveSettings& timings = settings.timings;
     timings.lingerMs = milliseconds(store, "competitive/lingerMs", defaults.timings.lingerMs);
