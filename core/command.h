@@ -17,12 +17,14 @@ enum class Command
     Load,
     Reset,
     Pause,
+    // 感想戦: the cards of the last game read again, in the same order.
+    Replay,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Pause) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Replay) + 1;
 
 inline constexpr std::array<Command, commandCount> allCommands = {
-    Command::Start, Command::Next, Command::Again, Command::Shuffle,
-    Command::Test,  Command::Load, Command::Reset, Command::Pause,
+    Command::Start, Command::Next,  Command::Again, Command::Shuffle, Command::Test,
+    Command::Load,  Command::Reset, Command::Pause, Command::Replay,
 };
 
 // Which commands are offered, one flag per Command.

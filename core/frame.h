@@ -19,6 +19,10 @@ struct Frame
     // at the reading speed. The competitive reading holds the last sound of a
     // lower verse (余韻) and the pause before an upper verse (間).
     int hold = 0;
+    // The card is certain from this frame on: its 決まり字 has been read. With
+    // the practice mark on, every frame from there to the card's end carries
+    // it and the views draw a thin bar under the picture.
+    bool certainMark = false;
 
     bool isEmpty() const { return name.empty() && !picture; }
     friend bool operator==(const Frame&, const Frame&) = default;

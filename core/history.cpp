@@ -2,22 +2,34 @@
 
 namespace yomiban {
 
-void History::startWith(std::string_view card)
+std::vector<std::string> History::cards() const
 {
-    m_cards = {entryFor(card)};
-    m_hasCurrent = true;
+    std::vector<std::string> texts;
+    texts.reserve(m_entries.size());
+    for (const HistoryEntry& entry : m_entries)
+        texts.push_back(entry.text);
+    return texts;
 }
 
-void History::add(std::string_view card)
+void History::startWith(std::int32_t number, std::string_view text, bool blank,
+                        std::string_view kimariji, bool replay)
 {
-    m_cards.push_back(entryFor(card));
+    m_entries.clear();
+    m_replay = replay;
+    add(number, text, blank, kimariji);
+}
+
+void History::add(std::int32_t number, std::string_view text, bool blank, std::string_view kimariji)
+{
+    m_entries.push_back({number, entryFor(text), blank, entryFor(kimariji)});
     m_hasCurrent = true;
 }
 
 void History::clear()
 {
-    m_cards.clear();
+    m_entries.clear();
     m_hasCurrent = false;
+    m_replay = false;
 }
 
 std::string History::entryFor(std::string_view card)

@@ -2,6 +2,7 @@
 
 #include "core/deck_file.h"
 #include "core/frames.h"
+#include "core/kimariji.h"
 #include "core/number_text.h"
 #include "core/shuffle.h"
 #include "core/test_card.h"
@@ -63,6 +64,9 @@ void Reader::run(Command command)
         break;
     case Command::Pause:
         pause();
+        break;
+    case Command::Replay:
+        replay();
         break;
     case Command::Load:
         // The window asks for the file, then calls loadDeck().
@@ -133,6 +137,11 @@ void Reader::loadDeck(const std::filesystem::path& file)
     m_deck = std::move(deck);
     m_cardFrames.clear();
     m_order.clear();
+    m_orderCards.clear();
+    m_lastGame.clear();
+    // The selection named cards of the old deck.
+    const bool selectionReset = !m_selection.everyCard();
+    m_selection = {};
     m_lineCursor = cursor;
     m_history.clear();
     m_view.historyChanged();
@@ -142,6 +151,22 @@ void Reader::loadDeck(const std::filesystem::path& file)
     setPhase(afterShuffle ? Phase::ReloadedAfterShuffle : Phase::Unshuffled);
     setCount(std::to_string(m_deck.size()));
     m_cardCount = m_deck.size();
+    if (selectionReset)
+        m_view.showMessage(std::string(selectionResetMessage));
+}
+
+void Reader::setSelection(CardSelection selection)
+{
+    if (selection.cards) {
+        CardNumbers cards =
+            splitByDeck(normalised(std::move(*selection.cards)), m_deck.size()).inDeck;
+        if (cards.size() == static_cast<std::size_t>(m_deck.size()))
+            selection.cards.reset();
+        else
+            selection.cards = std::move(cards);
+    }
+    selection.blankCards = std::max(0, selection.blankCards);
+    m_selection = std::move(selection);
 }
 
 void Reader::showLoadFailure(const std::string& detail)
@@ -151,22 +176,128 @@ void Reader::showLoadFailure(const std::string& detail)
 
 void Reader::shuffle()
 {
-    shuffleDeck(m_deck, m_order, m_shuffleOrder, m_cardCount);
+    if (m_selection.cards && m_selection.cards->empty()) {
+        m_view.showMessage(std::string(noCardChosenMessage));
+        return;
+    }
+    std::string note;
+    if (m_selection.everyCard()) {
+        shuffleDeck(m_deck, m_order, m_shuffleOrder, m_cardCount);
+        // Slot k + 1 holds the deck position of the order's card k, from 1.
+        m_orderCards.assign(static_cast<std::size_t>(m_order.size()), {});
+        for (std::size_t i = 0; i < m_orderCards.size(); ++i)
+            m_orderCards[i].number = m_shuffleOrder[i + 1];
+    } else {
+        CardNumbers chosen;
+        if (m_selection.cards) {
+            chosen = *m_selection.cards;
+        } else {
+            for (std::int32_t number = 1; number <= m_deck.size(); ++number)
+                chosen.push_back(number);
+        }
+        const std::int32_t available = blankCardsAvailable(m_deck.size(), chosen);
+        if (m_selection.blankCards > available) {
+            note = available == 0 ? std::string(noBlankCardsMessage)
+                                  : "選んだ札のほかにある " + std::to_string(available) +
+                                        " 枚を、すべて空札に加えます。";
+        }
+        std::mt19937_64 generator = freshGenerator();
+        m_orderCards = drawReadingOrder(m_deck.size(), chosen, m_selection.blankCards, generator);
+        m_order.clear();
+        m_order.reserve(m_orderCards.size());
+        for (const OrderedCard& card : m_orderCards)
+            m_order.append(m_deck.at(card.number - 1));
+    }
+    // 札をきる ends the 感想戦 of the game before.
+    m_lastGame.clear();
+    setCount(std::to_string(m_order.size()));
     setPhase(Phase::Shuffled);
+    if (!note.empty())
+        m_view.showMessage(note);
 }
 
 void Reader::start()
 {
     m_cardIndex = 0;
-    setCount(std::to_string(m_deck.size()));
+    setCount(std::to_string(m_order.size()));
     if (!checkAndApplySpeed())
         return;
+    beginGame(false);
+}
+
+void Reader::replay()
+{
+    if (!checkAndApplySpeed())
+        return;
+    // The deck is the one the last game was read from: Load ends the 感想戦.
+    TextList order;
+    order.reserve(m_lastGame.size());
+    for (const OrderedCard& card : m_lastGame)
+        order.append(card.number > 0 ? m_deck.at(card.number - 1) : std::string());
+    m_order = std::move(order);
+    m_orderCards = m_lastGame;
+    m_cardIndex = 0;
+    setCount(std::to_string(m_order.size()));
+    beginGame(true);
+}
+
+void Reader::beginGame(bool replay)
+{
     auto frames = buildCard();
     if (!frames)
         return;
     playCard(std::move(*frames), frame::start);
-    m_history.startWith(m_order.at(m_cardIndex));
+    m_replay = replay;
+    if (!replay)
+        m_lastGame.clear();
+    recordCard(true);
+}
+
+void Reader::recordCard(bool first)
+{
+    const OrderedCard card = static_cast<std::size_t>(m_cardIndex) < m_orderCards.size()
+                                 ? m_orderCards[static_cast<std::size_t>(m_cardIndex)]
+                                 : OrderedCard{};
+    const std::string& text = m_order.at(m_cardIndex);
+    const auto length = kimarijiLength(m_order.entries(), static_cast<std::size_t>(m_cardIndex),
+                                       static_cast<std::size_t>(m_cardIndex));
+    const std::string_view kimariji = length ? firstCharacters(text, *length) : std::string_view();
+    if (first)
+        m_history.startWith(card.number, text, card.blank, kimariji, m_replay);
+    else
+        m_history.add(card.number, text, card.blank, kimariji);
+    if (!m_replay)
+        m_lastGame.push_back(card);
     m_view.historyChanged();
+}
+
+void Reader::markCertainFrames(FrameList& frames) const
+{
+    const auto index = static_cast<std::size_t>(m_cardIndex);
+    const auto length = kimarijiLength(m_order.entries(), index, index);
+    if (!length)
+        return;
+    const std::string_view upper = splitVerses(m_order.at(m_cardIndex)).upper;
+    const std::size_t mora = countMorae(firstCharacters(upper, *length)) - 1;
+    // Each mora follows its blank: in a classic card after the count-in's
+    // three frames, in a competitive turn before the closing blank and 次.
+    std::size_t at = 3 + 2 * mora + 1;
+    if (competitive()) {
+        const std::size_t upperFrames = 2 * countMorae(upper);
+        const auto size = static_cast<std::size_t>(frames.size());
+        if (size < upperFrames + 2)
+            return;
+        at = size - 2 - upperFrames + 2 * mora + 1;
+    }
+    // A verse cut short for the frame list may not reach it.
+    const std::vector<std::string> morae = cutMorae(upper, mora + 1);
+    if (morae.size() != mora + 1 || frames.at(static_cast<std::int32_t>(at)).name != morae.back())
+        return;
+    for (auto i = static_cast<std::int32_t>(at); i < frames.size(); ++i) {
+        Frame marked = frames.at(i);
+        marked.certainMark = true;
+        frames.set(i, std::move(marked));
+    }
 }
 
 void Reader::next()
@@ -178,8 +309,7 @@ void Reader::next()
         if (m_cardIndex < TextList::maxSize)
             ++m_cardIndex;
         readCard();
-        m_history.add(m_order.at(m_cardIndex));
-        m_view.historyChanged();
+        recordCard(false);
         return;
     }
 
@@ -211,7 +341,7 @@ void Reader::finishDeck(bool showEnd)
         showFixedPicture(frame::end);
     m_view.stopTimer();
     // After a test run the deck needs Reset (or a new Load) before a game.
-    const Phase over = m_testRun ? Phase::Opened : Phase::Unshuffled;
+    const Phase over = m_testRun ? Phase::Opened : phaseAfterGame();
     m_testRun = false;
     setPhase(over);
 }
@@ -249,6 +379,8 @@ void Reader::test()
     setCount("1");
     m_testRun = true;
     m_order = std::move(withTest->order);
+    // The test card is no card of the deck.
+    m_orderCards.clear();
     m_lineCursor = withTest->lineCursor;
     playCard(std::move(*frames));
 }
@@ -266,11 +398,18 @@ void Reader::reset()
     showFixedPicture(frame::title);
     m_view.stopTimer();
     m_view.prepareFrame({});
-    setPhase(Phase::Unshuffled);
+    m_replay = false;
+    setPhase(phaseAfterGame());
     m_view.showPaused(false);
     setCount(std::to_string(m_deck.size()));
     m_order.clear();
+    m_orderCards.clear();
     m_cardFrames.clear();
+}
+
+Phase Reader::phaseAfterGame() const
+{
+    return m_lastGame.empty() ? Phase::Unshuffled : Phase::AfterGame;
 }
 
 void Reader::toggleAuto()
@@ -307,12 +446,18 @@ std::optional<FrameList> Reader::buildTurn(const Turn& turn)
 
 std::optional<FrameList> Reader::buildCard()
 {
-    if (!competitive())
-        return buildCard(m_order.at(m_cardIndex));
-    Turn turn{std::nullopt, m_order.at(m_cardIndex)};
-    if (m_cardIndex > 0)
-        turn.previous = m_order.at(m_cardIndex - 1);
-    return buildTurn(turn);
+    std::optional<FrameList> frames;
+    if (!competitive()) {
+        frames = buildCard(m_order.at(m_cardIndex));
+    } else {
+        Turn turn{std::nullopt, m_order.at(m_cardIndex)};
+        if (m_cardIndex > 0)
+            turn.previous = m_order.at(m_cardIndex - 1);
+        frames = buildTurn(turn);
+    }
+    if (frames && m_certainMark && !m_testRun)
+        markCertainFrames(*frames);
+    return frames;
 }
 
 bool Reader::competitive() const

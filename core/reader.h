@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/card_selection.h"
 #include "core/command.h"
 #include "core/countdown.h"
 #include "core/history.h"
 #include "core/reader_phase.h"
 #include "core/reader_view.h"
+#include "core/reading_order.h"
 #include "core/speed.h"
 #include "core/text_list.h"
 #include "core/turns.h"
@@ -23,6 +25,12 @@ inline constexpr std::string_view loadFailedMessage = "かるたファイルを�
 inline constexpr std::string_view testDeckFailedMessage =
     "テスト用のかるたファイルを読み込めませんでした。";
 inline constexpr std::string_view outOfMemoryReason = "メモリが足りません。";
+inline constexpr std::string_view noCardChosenMessage =
+    "読む札が選ばれていません。設定 → 札の選択 で札を選んで下さい。";
+inline constexpr std::string_view noBlankCardsMessage =
+    "選んだ札のほかに札がないため、空札は加えられません。";
+inline constexpr std::string_view selectionResetMessage =
+    "新しい札を読み込んだため、札の選択を解除しました。すべての札を読みます（空札なし）。";
 
 // The one reader of a main window: the deck, the reading order, the card being
 // read and every command. The window sends it events (a command, a typed
@@ -56,6 +64,14 @@ public:
     // 競技の読み方 and its timings.
     void setCompetitive(bool on) { m_competitive = on; }
     void setCompetitiveSettings(const CompetitiveSettings& settings) { m_settings = settings; }
+    // 札の選択: the cards the next 札をきる puts into the reading order, and its
+    // 空札. Numbers the deck does not have are left out; a selection of every
+    // card counts as none. Loading a deck resets it to every card.
+    void setSelection(CardSelection selection);
+    // The practice mark: each card's frames from the one at which it became
+    // certain (its 決まり字 among the cards still to come was read) carry
+    // Frame::certainMark. Off at first.
+    void setCertainMark(bool on) { m_certainMark = on; }
 
     // The frame timer's tick.
     void frameTick();
@@ -79,6 +95,12 @@ public:
     const CompetitiveSettings& competitiveSettings() const { return m_settings; }
     const TextList& deck() const { return m_deck; }
     const TextList& readingOrder() const { return m_order; }
+    // Each card of the reading order of a game: its number and 空札 mark.
+    const ReadingOrder& orderCards() const { return m_orderCards; }
+    const CardSelection& selection() const { return m_selection; }
+    bool certainMarkOn() const { return m_certainMark; }
+    // The cards the last game read, which 感想戦 reads again.
+    const ReadingOrder& lastGame() const { return m_lastGame; }
     const FrameList& cardFrames() const { return m_cardFrames; }
     const History& history() const { return m_history; }
     bool countdownRunning() const { return m_countdown.running(); }
@@ -91,8 +113,18 @@ private:
     void test();
     void reset();
     void pause();
+    void replay();
 
     void setPhase(Phase phase);
+    // Where a game that ended or was reset leaves the reader: 感想戦 is offered
+    // once a card was read.
+    Phase phaseAfterGame() const;
+    // Reads the first card of the reading order as a new game (or a 感想戦).
+    void beginGame(bool replay);
+    // Adds the card at cardIndex to the history (and to the last game).
+    void recordCard(bool first);
+    // Marks the card's frames from the one at which it becomes certain.
+    void markCertainFrames(FrameList& frames) const;
     void publishAvailability();
     // Reads the card at cardIndex, or in the competitive reading its turn.
     void readCard();
@@ -142,6 +174,12 @@ private:
     std::vector<std::int32_t> m_shuffleOrder = std::vector<std::int32_t>(257, 0);
     TextList m_deck;
     TextList m_order;
+    ReadingOrder m_orderCards;
+    CardSelection m_selection;
+    ReadingOrder m_lastGame;
+    // The game being read is a 感想戦, which leaves the last game as it was.
+    bool m_replay = false;
+    bool m_certainMark = false;
     FrameList m_cardFrames;
     Countdown m_countdown;
     History m_history;

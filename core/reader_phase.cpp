@@ -16,6 +16,9 @@ Availability availabilityIn(Phase phase, bool testRun)
     case Phase::Unshuffled:
         offer({Command::Shuffle, Command::Test, Command::Load, Command::Reset});
         break;
+    case Phase::AfterGame:
+        offer({Command::Shuffle, Command::Test, Command::Load, Command::Reset, Command::Replay});
+        break;
     case Phase::ReloadedAfterShuffle:
         offer({Command::Shuffle, Command::Load, Command::Reset});
         break;

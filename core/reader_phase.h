@@ -14,6 +14,9 @@ enum class Phase
     // A deck was loaded, or a game ended or was reset: the reading order waits
     // for 札をきる. Shuffle, Test, Load and Reset.
     Unshuffled,
+    // A game in which at least one card was read ended or was reset: as
+    // Unshuffled, and 感想戦 reads its cards again. 札をきる and Load end it.
+    AfterGame,
     // A deck loaded after a shuffle: as Unshuffled, but テスト comes back only
     // with Reset or the end of a game, since a shuffle took it away.
     ReloadedAfterShuffle,

@@ -6,8 +6,6 @@
 
 namespace yomiban {
 
-namespace {
-
 std::mt19937_64 freshGenerator()
 {
     const auto ticks = static_cast<std::uint64_t>(
@@ -17,8 +15,6 @@ std::mt19937_64 freshGenerator()
                        entropy(), entropy()};
     return std::mt19937_64(seed);
 }
-
-} // namespace
 
 void shuffleDeck(const TextList& lstKrt, TextList& lstShuffle,
                  std::vector<std::int32_t>& shuffleOrder, std::int32_t n)

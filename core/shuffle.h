@@ -3,9 +3,13 @@
 #include "core/text_list.h"
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace yomiban {
+
+// A generator seeded afresh from the clock and the system's entropy.
+std::mt19937_64 freshGenerator();
 
 // Rebuilds `lstShuffle` as the first `n` deck positions in a uniformly random
 // order (Fisher–Yates). `shuffleOrder` holds the permutation in slots 1..n, where

@@ -6,6 +6,7 @@
 #   docs/countdown.png    the memorisation countdown in its last two minutes
 #   docs/hall.png         the reading on a phone (the hall page) beside the main window
 #   docs/hall-dialog.png  会場の端末に表示: the addresses, the QR code and the pairing code
+#   docs/card-selection.png  札の選択 with the colour group 青 and two 空札
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -74,7 +75,29 @@ sleep 70
 shot docs/countdown.png "$main_window"
 close_program
 
-# 5. The reading on a phone beside the main window, and the server's dialog.
+# 5. 札の選択 for the Hyakunin Isshu: 青 and two 空札, with the mark on.
+rm -f "$XDG_CONFIG_HOME/yomiban/yomiban.conf"
+start_program "$program" "$(dirname "$program")/decks/hyakunin-isshu.krt"
+wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
+xdotool key alt+e
+sleep 0.3
+xdotool key f
+selection=$(find_window --name '^札の選択$') || fail "札の選択 did not open"
+sleep 1
+xdotool key alt+n
+sleep 0.2
+xdotool key alt+b
+sleep 0.2
+xdotool key alt+k ctrl+a
+xdotool type --delay 30 "2"
+xdotool key alt+m
+sleep 0.5
+shot docs/card-selection.png "$selection"
+xdotool key Escape
+sleep 0.5
+close_program
+
+# 6. The reading on a phone beside the main window, and the server's dialog.
 port=$((20000 + RANDOM % 20000))
 start_program "$program" --serve "127.0.0.1:$port"
 wait_for_colour "#1E3A5F" 10 12 12 "the title picture"
@@ -110,4 +133,5 @@ dialog=$(find_window --name '会場の端末に表示') || fail "the server's di
 sleep 1
 shot docs/hall-dialog.png "$dialog"
 close_program
-echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png docs/hall.png docs/hall-dialog.png"
+echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png" \
+    "docs/card-selection.png docs/hall.png docs/hall-dialog.png"

@@ -96,7 +96,7 @@ TEST_F(CompetitiveReader, AGameReadsLowerVerseThenUpperVerseTurnByTurn)
     EXPECT_EQ(window.availability(), "Reset Pause");
     window.playToEnd();
     EXPECT_EQ(shownSince(mark), (Strings{"、", lowerOfSecond, "終"}));
-    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset");
+    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset Replay");
     EXPECT_FALSE(window.running);
 }
 
@@ -166,7 +166,7 @@ TEST_F(CompetitiveReader, ADeckOfOneCardReadsItsUpperThenItsLowerVerse)
     reader.run(Command::Next);
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_FALSE(window.running);
-    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset");
+    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset Replay");
 }
 
 TEST_F(CompetitiveReader, AutoWaitsTheTurnGapBetweenTurns)

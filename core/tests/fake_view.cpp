@@ -28,8 +28,8 @@ bool FakeView::isAvailable(Command command) const
 
 std::string FakeView::availability() const
 {
-    static constexpr const char* names[] = {"Start", "Next", "Again", "Shuffle",
-                                            "Test",  "Load", "Reset", "Pause"};
+    static constexpr const char* names[] = {"Start", "Next",  "Again", "Shuffle", "Test",
+                                            "Load",  "Reset", "Pause", "Replay"};
     static_assert(std::size(names) == commandCount);
     std::string on;
     for (std::size_t i = 0; i < commandCount; ++i) {

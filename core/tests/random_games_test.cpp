@@ -106,6 +106,9 @@ enum class Kind
     Mode,
     Settings,
     Memorise,
+    Replay,
+    Select,
+    Mark,
     Tick,
 };
 
@@ -117,6 +120,7 @@ struct Event
     int number = 0;
     std::string text;
     CompetitiveSettings settings;
+    CardSelection selection;
 };
 
 std::string describe(const Event& event)
@@ -173,6 +177,18 @@ std::string describe(const Event& event)
     case Kind::Memorise:
         out << "暗記時間";
         break;
+    case Kind::Replay:
+        out << "感想戦";
+        break;
+    case Kind::Select:
+        out << "札の選択 "
+            << (event.selection.cards ? "{" + describeCardNumbers(*event.selection.cards) + "}"
+                                      : std::string("every card"))
+            << " + " << event.selection.blankCards << " 空札";
+        break;
+    case Kind::Mark:
+        out << "決まり字の印 on/off";
+        break;
     case Kind::Tick:
         out << "+" << event.number << " ms";
         break;
@@ -219,6 +235,7 @@ private:
             {Kind::Load, 6},      {Kind::Again, 4},    {Kind::Pause, 4},  {Kind::Test, 3},
             {Kind::Reset, 3},     {Kind::Auto, 3},     {Kind::Slider, 4}, {Kind::SpeedText, 5},
             {Kind::CountText, 3}, {Kind::Settings, 3}, {Kind::Mode, 4},   {Kind::Memorise, 3},
+            {Kind::Replay, 4},    {Kind::Select, 4},   {Kind::Mark, 2},
         };
         int total = 0;
         for (const auto& [kind, weight] : weights)
@@ -259,6 +276,23 @@ private:
             event.number = pick<int>({0, between(1, 30), between(1, 30), between(1, 600),
                                       between(1, 3500), between(1, 12000)});
             break;
+        case Kind::Select: {
+            // Every card, none, or some of the decks' up to three cards and
+            // numbers no deck here has.
+            const int shape = between(0, 3);
+            if (shape == 1) {
+                event.selection.cards = CardNumbers{};
+            } else if (shape >= 2) {
+                CardNumbers cards;
+                for (const std::int32_t number : {1, 2, 3, 7}) {
+                    if (between(0, 1) == 1)
+                        cards.push_back(number);
+                }
+                event.selection.cards = cards;
+            }
+            event.selection.blankCards = pick<int>({0, 0, 1, 2, 5, -1});
+            break;
+        }
         default:
             break;
         }
@@ -357,12 +391,6 @@ private:
     std::int32_t m_cardShown = 0;
 };
 
-Strings sorted(Strings cards)
-{
-    std::sort(cards.begin(), cards.end());
-    return cards;
-}
-
 // One game: a fresh window and reader over the shared decks.
 class Game
 {
@@ -389,9 +417,7 @@ public:
         case Kind::Shuffle:
             if (!allowed(Command::Shuffle))
                 return false;
-            m_reader.run(Command::Shuffle);
-            if (sorted(m_reader.readingOrder().entries()) != sorted(m_reader.deck().entries()))
-                m_window.broken("the shuffle is no permutation of the deck");
+            shuffle();
             break;
         case Kind::Start:
             if (!allowed(Command::Start))
@@ -450,6 +476,25 @@ public:
                 return false;
             m_reader.memorise(m_window.now);
             break;
+        case Kind::Replay: {
+            if (!allowed(Command::Replay))
+                return false;
+            const ReadingOrder lastGame = m_reader.lastGame();
+            m_reader.run(Command::Replay);
+            if (m_reader.lastGame() != lastGame)
+                m_window.broken("感想戦 changed the game it reads again");
+            if (m_window.isAvailable(Command::Pause) &&
+                (m_reader.orderCards() != lastGame || !m_reader.history().replay()))
+                m_window.broken("感想戦 reads other cards than the last game's, or unmarked");
+            break;
+        }
+        case Kind::Select:
+            // The dialog is open to the user at any moment.
+            m_reader.setSelection(event.selection);
+            break;
+        case Kind::Mark:
+            m_reader.setCertainMark(!m_reader.certainMarkOn());
+            break;
         case Kind::Tick:
             m_window.advance(event.number);
             break;
@@ -461,6 +506,60 @@ public:
     const std::optional<std::string>& problem() const { return m_window.problem; }
 
 private:
+    // 札をきる: the reading order holds the chosen cards and the 空札 asked
+    // for, as far as the deck has them; with no card chosen nothing changes.
+    void shuffle()
+    {
+        const CardSelection selection = m_reader.selection();
+        const std::vector<std::string> orderBefore = m_reader.readingOrder().entries();
+        const std::string availabilityBefore = m_window.availability();
+        const std::size_t messagesBefore = m_window.messages.size();
+        m_reader.run(Command::Shuffle);
+        if (selection.cards && selection.cards->empty()) {
+            if (m_reader.readingOrder().entries() != orderBefore ||
+                m_window.availability() != availabilityBefore ||
+                m_window.messages.size() != messagesBefore + 1)
+                m_window.broken("札をきる with no card chosen changed something or said nothing");
+            return;
+        }
+        const auto deckSize = m_reader.deck().size();
+        CardNumbers chosen;
+        CardNumbers blanks;
+        for (const OrderedCard& card : m_reader.orderCards())
+            (card.blank ? blanks : chosen).push_back(card.number);
+        CardNumbers expected;
+        for (std::int32_t number = 1; number <= deckSize; ++number) {
+            if (!selection.cards || std::find(selection.cards->begin(), selection.cards->end(),
+                                              number) != selection.cards->end())
+                expected.push_back(number);
+        }
+        const auto available = static_cast<int>(deckSize) - static_cast<int>(expected.size());
+        if (normalised(chosen) != expected)
+            m_window.broken("the shuffle's chosen cards are not the selection");
+        if (blanks.size() != static_cast<std::size_t>(std::min(selection.blankCards, available)))
+            m_window.broken("the shuffle added another number of 空札 than asked or possible");
+        if (!m_reader.lastGame().empty())
+            m_window.broken("札をきる left the last game to 感想戦");
+    }
+
+    // The reading order is the deck's cards it names, each at most once.
+    bool orderOfTheDeck() const
+    {
+        const ReadingOrder& cards = m_reader.orderCards();
+        if (cards.size() != static_cast<std::size_t>(m_reader.readingOrder().size()))
+            return false;
+        CardNumbers numbers;
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            const std::int32_t number = cards[i].number;
+            if (number < 1 || number > m_reader.deck().size() ||
+                m_reader.readingOrder().at(static_cast<std::int32_t>(i)) !=
+                    m_reader.deck().at(number - 1))
+                return false;
+            numbers.push_back(number);
+        }
+        return normalised(numbers).size() == numbers.size();
+    }
+
     void load(int deckIndex)
     {
         const std::vector<std::string> deckBefore = m_reader.deck().entries();
@@ -483,6 +582,8 @@ private:
                 m_window.broken("a new deck kept the reading order of the last");
             if (m_window.count != std::to_string(deck->cards->size()))
                 m_window.broken("the count after Load is not the deck's size");
+            if (!m_reader.selection().everyCard() || !m_reader.lastGame().empty())
+                m_window.broken("a new deck kept the selection or the game to 感想戦");
             return;
         }
         const std::size_t messages = deck != nullptr ? 1 : 0;
@@ -522,9 +623,29 @@ private:
              "Start, Shuffle or Test is on inside a game");
         rule(!(on(Command::Start) && on(Command::Test)), "Start and Test are on together");
         rule(on(Command::Reset) != m_reader.testRun(), "Reset is not on exactly outside a test");
-        rule(!on(Command::Start) ||
-                 sorted(m_reader.readingOrder().entries()) == sorted(m_reader.deck().entries()),
+        rule(!on(Command::Start) || orderOfTheDeck(),
              "Start is on without a reading order of the deck");
+        rule(on(Command::Replay) ==
+                 (on(Command::Shuffle) && !on(Command::Start) && !m_reader.lastGame().empty()),
+             "感想戦 is not on exactly outside a game after one in which a card was read");
+        for (const OrderedCard& card : m_reader.lastGame())
+            rule(card.number >= 0 && card.number <= m_reader.deck().size(),
+                 "the last game holds a card the deck has not");
+        if (m_reader.history().hasCurrent()) {
+            const auto& entries = m_reader.history().entries();
+            const ReadingOrder& cards = m_reader.orderCards();
+            for (std::size_t i = 0; i < entries.size() && i < cards.size(); ++i)
+                rule(entries[i].number == cards[i].number && entries[i].blank == cards[i].blank,
+                     "the history names other cards or 空札 than the reading order");
+        }
+        // The mark, once on, stays to the end of the card; never in a test run.
+        const std::vector<Frame>& frames = m_reader.cardFrames().entries();
+        const auto firstMarked = std::find_if(frames.begin(), frames.end(),
+                                              [](const Frame& frame) { return frame.certainMark; });
+        rule(std::all_of(firstMarked, frames.end(),
+                         [](const Frame& frame) { return frame.certainMark; }),
+             "the 決まり字 mark does not last to the end of the card");
+        rule(!m_reader.testRun() || firstMarked == frames.end(), "a test run carries the mark");
 
         rule(!m_window.running || reading, "the timer runs with no card being read");
         const bool paused = m_window.paused;

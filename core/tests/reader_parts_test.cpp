@@ -17,8 +17,8 @@ namespace {
 
 std::string offered(const Availability& available)
 {
-    static constexpr const char* names[] = {"Start", "Next", "Again", "Shuffle",
-                                            "Test",  "Load", "Reset", "Pause"};
+    static constexpr const char* names[] = {"Start", "Next",  "Again", "Shuffle", "Test",
+                                            "Load",  "Reset", "Pause", "Replay"};
     std::string on;
     for (const Command command : allCommands) {
         if (available[indexOf(command)])
@@ -39,6 +39,7 @@ TEST(ReaderPhase, EachPhaseOffersItsCommands)
     } cases[] = {
         {Phase::Opened, "Test Load Reset", "Test Load Reset"},
         {Phase::Unshuffled, "Shuffle Test Load Reset", "Shuffle Test Load Reset"},
+        {Phase::AfterGame, "Shuffle Test Load Reset Replay", "Shuffle Test Load Reset Replay"},
         {Phase::ReloadedAfterShuffle, "Shuffle Load Reset", "Shuffle Load Reset"},
         {Phase::Shuffled, "Start Shuffle Load Reset", "Start Shuffle Load Reset"},
         {Phase::Reading, "Reset Pause", "Pause"},
@@ -84,16 +85,20 @@ TEST(Speed, TypedSpeedsAreAcceptedByTheirWholePartAndRoundedForTheTimer)
 TEST(History, KeepsTheCardsOfOneGameAndCutsAHugeOneBeforeACharacter)
 {
     History history;
-    history.startWith("あ");
-    history.add("いう");
+    history.startWith(1, "あ", false, "あ");
+    history.add(7, "いう", true);
     EXPECT_EQ(history.cards(), (std::vector<std::string>{"あ", "いう"}));
+    EXPECT_EQ(history.entries()[1], (HistoryEntry{7, "いう", true, ""}));
     EXPECT_TRUE(history.hasCurrent());
+    EXPECT_FALSE(history.replay());
     history.finishCurrent();
     EXPECT_FALSE(history.hasCurrent());
-    history.startWith("え");
+    history.startWith(3, "え", false, "え", true);
     EXPECT_EQ(history.cards(), std::vector<std::string>{"え"});
+    EXPECT_TRUE(history.replay());
     history.clear();
     EXPECT_TRUE(history.cards().empty());
+    EXPECT_FALSE(history.replay());
 
     // 81 three-byte characters: 243 bytes, cut after the 80th.
     std::string huge;

@@ -103,7 +103,7 @@ TEST_F(ReaderTest, AWholeGameOfThreeCards)
     EXPECT_EQ(window.count, "0");
     EXPECT_EQ(window.shownFrame(), "終");
     EXPECT_FALSE(window.running);
-    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset");
+    EXPECT_EQ(window.availability(), "Shuffle Test Load Reset Replay");
 }
 
 TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
@@ -123,14 +123,15 @@ TEST_F(ReaderTest, AvailabilityAfterEveryEvent)
         {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
         {"next, a card remains", [&] { reader.run(Command::Next); }, "Reset Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again Reset"},
-        {"next, deck finished", [&] { reader.run(Command::Next); }, "Shuffle Test Load Reset"},
+        {"next, deck finished", [&] { reader.run(Command::Next); },
+         "Shuffle Test Load Reset Replay"},
         {"test", [&] { reader.run(Command::Test); }, "Pause"},
         {"card over", [&] { window.playToEnd(); }, "Next Again"},
         {"next, test run finished", [&] { reader.run(Command::Next); }, "Test Load Reset"},
-        {"reset", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset"},
+        {"reset", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset Replay"},
         {"shuffle", [&] { reader.run(Command::Shuffle); }, "Start Shuffle Load Reset"},
         {"start", [&] { reader.run(Command::Start); }, "Reset Pause"},
-        {"reset mid-card", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset"},
+        {"reset mid-card", [&] { reader.run(Command::Reset); }, "Shuffle Test Load Reset Replay"},
     };
     for (const Step& step : steps) {
         step.run();

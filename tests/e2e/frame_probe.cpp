@@ -16,13 +16,21 @@
 //                                          each frame for at least half the interval
 //   frame_probe check-competitive DECK SIGHTINGS
 //                                          checks a competitive game's frames turn by turn
+//   frame_probe check-selection DECK SIGHTINGS CHOSEN BLANKS
+//                                          checks a classic game read with Auto: the cards
+//                                          CHOSEN ("3, 5-6") each once and BLANKS others, and
+//                                          at point 1 (the bottom of the box) the 決まり字
+//                                          mark "印" from each card's certain frame to its end
 
+#include "core/card_selection.h"
 #include "core/deck_file.h"
 #include "core/frames.h"
+#include "core/kimariji.h"
 #include "core/turns.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -455,6 +463,182 @@ int checkCard(const std::string& deck, const std::string& sightingsFile, std::si
     return 0;
 }
 
+// ---- a classic game of a selection of cards, with its 空札 and the mark ----
+
+const std::string markName = "印";
+
+// The frames of a classic card, as buildFrames makes them.
+Names cardFrames(const std::string& card)
+{
+    yomiban::FrameList frames;
+    std::string morae;
+    yomiban::buildFrames(card, "", frames, morae);
+    Names names;
+    for (const yomiban::Frame& frame : frames.entries())
+        names.push_back(frame.name);
+    return names;
+}
+
+// Where each sighting falls in `expected` (collapsed), matched in order; an
+// empty result when they are not the card's frames with at most `missable` missed.
+std::vector<std::size_t> alignment(const std::vector<Sighting>& seen, const Names& expected,
+                                   std::size_t missable)
+{
+    const Names frames = collapsed(expected);
+    std::vector<std::size_t> at;
+    std::size_t next = 0;
+    for (const Sighting& sighting : seen) {
+        while (next < frames.size() && frames[next] != sighting.name)
+            ++next;
+        if (next == frames.size())
+            return {};
+        at.push_back(next++);
+    }
+    if (at.empty() || at.back() + 1 != frames.size() || frames.size() - at.size() > missable)
+        return {};
+    return at;
+}
+
+int checkSelection(const std::string& deck, const std::string& sightingsFile,
+                   const std::string& chosenText, int blanks)
+{
+    const Names cards = deckCards(deck);
+    const auto parsed =
+        yomiban::parseCardNumbers(chosenText, static_cast<std::int32_t>(cards.size()));
+    if (!parsed.error.empty())
+        return fail(parsed.error);
+    const std::vector<Sighting> all = readSightings(sightingsFile);
+
+    // The cards as point 0 saw them: after 始, each up to its 次, then 終.
+    std::vector<std::vector<Sighting>> seenCards;
+    bool started = false;
+    for (const Sighting& sighting : all) {
+        if (sighting.point != 0)
+            continue;
+        if (!started) {
+            started = sighting.name == "始";
+            if (started)
+                seenCards.emplace_back();
+            continue;
+        }
+        if (sighting.name == "終")
+            break;
+        seenCards.back().push_back(sighting);
+        if (sighting.name == "次")
+            seenCards.emplace_back();
+    }
+    if (!started)
+        return fail("始 never appeared");
+    if (!seenCards.empty() && seenCards.back().empty())
+        seenCards.pop_back();
+
+    // Which card each was, and where in it point 0 saw each frame.
+    constexpr std::size_t missedPerCard = 3;
+    std::vector<std::size_t> read;
+    std::vector<std::vector<std::size_t>> aligned;
+    for (const auto& seen : seenCards) {
+        std::optional<std::size_t> found;
+        for (std::size_t c = 0; c < cards.size() && !found; ++c) {
+            if (std::find(read.begin(), read.end(), c) != read.end())
+                continue;
+            auto at = alignment(seen, cardFrames(cards[c]), missedPerCard);
+            if (!at.empty()) {
+                found = c;
+                aligned.push_back(std::move(at));
+            }
+        }
+        if (!found) {
+            std::ostringstream shown;
+            for (const Sighting& sighting : seen)
+                shown << sighting.name << ' ';
+            return fail("card " + std::to_string(read.size() + 1) +
+                        " is no card of the deck read whole, nor read twice: " + shown.str());
+        }
+        read.push_back(*found);
+    }
+
+    yomiban::CardNumbers chosenRead;
+    yomiban::CardNumbers others;
+    for (const std::size_t c : read) {
+        const auto number = static_cast<std::int32_t>(c + 1);
+        const bool chosen =
+            std::binary_search(parsed.numbers.begin(), parsed.numbers.end(), number);
+        (chosen ? chosenRead : others).push_back(number);
+    }
+    if (yomiban::normalised(chosenRead) != parsed.numbers ||
+        chosenRead.size() != parsed.numbers.size())
+        return fail("the chosen cards read were " +
+                    yomiban::describeCardNumbers(yomiban::normalised(chosenRead)) + ", not " +
+                    chosenText);
+    if (others.size() != static_cast<std::size_t>(blanks))
+        return fail(std::to_string(others.size()) + " cards besides the chosen ones, not " +
+                    std::to_string(blanks) + " 空札");
+
+    // The mark: at point 1 from the card's certain frame, the frame of the
+    // last sound of its 決まり字 among the cards not yet read, to its end.
+    std::vector<Sighting> bottom;
+    for (const Sighting& sighting : all) {
+        if (sighting.point == 1)
+            bottom.push_back(sighting);
+    }
+    Names remaining;
+    for (const std::size_t c : read)
+        remaining.push_back(cards[c]);
+    int judged = 0;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const std::string& card = remaining[i];
+        const auto length = yomiban::kimarijiLength(remaining, i, i);
+        if (!length)
+            return fail("card " + std::to_string(read[i] + 1) + " has no 決まり字 here");
+        const std::string_view upper = std::string_view(card).substr(0, card.find(blank));
+        const std::size_t certain =
+            3 + 2 * (yomiban::countMorae(yomiban::firstCharacters(upper, *length)) - 1) + 1;
+        const double start = seenCards[i].front().at;
+        const double end = i + 1 < seenCards.size() ? seenCards[i + 1].front().at : 1e18;
+        const auto mark = std::find_if(bottom.begin(), bottom.end(), [&](const Sighting& s) {
+            return s.name == markName && s.at >= start && s.at < end;
+        });
+        const std::string which = "card " + std::to_string(read[i] + 1);
+        if (mark == bottom.end())
+            return fail(which + " never showed the mark");
+        for (auto after = mark + 1; after != bottom.end() && after->at < end; ++after) {
+            if (after->name != markName && after->name != blank && after->name != "終")
+                return fail(which + ": the mark gave way to " + after->name +
+                            " before the card's end");
+        }
+        // The frame that brought the mark: the one point 0 found in the same
+        // round of looks (it looks just before point 1), else the next it found.
+        const auto& seen = seenCards[i];
+        std::optional<std::size_t> frame;
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            if (seen[k].at > mark->at - mark->gap && seen[k].at <= mark->at)
+                frame = aligned[i][k];
+            else if (seen[k].at > mark->at && !frame) {
+                frame = aligned[i][k];
+                break;
+            }
+        }
+        const bool certainSeen =
+            std::find(aligned[i].begin(), aligned[i].end(), certain) != aligned[i].end();
+        if (frame && *frame == certain) {
+            ++judged;
+        } else if (certainSeen) {
+            return fail(which + ": the mark came with frame " +
+                        (frame ? std::to_string(*frame) : std::string("none")) + ", not with " +
+                        std::to_string(certain) + " (" + collapsed(cardFrames(card))[certain] +
+                        ")");
+        }
+        // Point 0 missed the certain frame itself: the probe cannot tell.
+    }
+    if (judged * 2 < static_cast<int>(read.size()))
+        return fail("the probe saw too few certain frames to judge the mark: " +
+                    std::to_string(judged) + " of " + std::to_string(read.size()));
+    std::cout << "selection game: " << read.size() << " cards, " << parsed.numbers.size()
+              << " chosen and " << blanks << " 空札, each read whole; the mark came with the "
+              << "certain frame in " << judged << " of them\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -473,6 +657,8 @@ int main(int argc, char* argv[])
             return checkCard(args[1], args[2], std::stoul(args[3]), std::stod(args[4]));
         if (args.size() == 3 && args[0] == "check-competitive")
             return checkCompetitive(args[1], args[2]);
+        if (args.size() == 5 && args[0] == "check-selection")
+            return checkSelection(args[1], args[2], args[3], std::stoi(args[4]));
     } catch (const std::exception& error) {
         return fail(error.what());
     }

@@ -285,6 +285,7 @@ const std::vector<MenuChoice> menuChoices = {
     {"次の札", {XK_n}, XK_c},         {"もう一度", {XK_a}, XK_c},
     {"札をきる", {XK_s}, XK_c},       {"中断", {XK_p}, XK_c},
     {"暗記時間", {XK_m}, XK_c},       {"読んだ札", {XK_h}, XK_c},
+    {"札の選択", {XK_f}, XK_e},       {"感想戦", {XK_r}, XK_c},
     {"バージョン情報", {XK_a}, XK_h},
 };
 

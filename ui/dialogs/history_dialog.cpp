@@ -1,10 +1,12 @@
 #include "ui/dialogs/history_dialog.h"
 
+#include "core/history.h"
 #include "ui/system/object_names.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -15,6 +17,22 @@ namespace yomiban {
 namespace {
 
 const QString currentMark = QStringLiteral("▶ ");
+const QString replayLine = QStringLiteral("感想戦");
+
+// "3. 空札 45番 あわれとも…（決まり字 あわれ）"
+QString lineFor(std::size_t position, const HistoryEntry& entry)
+{
+    QString line = QStringLiteral("%1. ").arg(position);
+    if (entry.blank)
+        line += QStringLiteral("空札 ");
+    if (entry.number > 0)
+        line += QStringLiteral("%1番 ").arg(entry.number);
+    line += QString::fromStdString(entry.text);
+    line += entry.kimariji.empty()
+                ? QStringLiteral("（決まり字なし）")
+                : QStringLiteral("（決まり字 %1）").arg(QString::fromStdString(entry.kimariji));
+    return line;
+}
 
 } // namespace
 
@@ -23,6 +41,10 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QLatin1String(objectName::historyDialog));
     setWindowTitle(QStringLiteral("読んだ札"));
     setModal(false);
+    m_replay =
+        new QLabel(replayLine + QStringLiteral("：前の試合の札を、同じ順に読んでいます。"), this);
+    m_replay->setObjectName(QStringLiteral("lblReplay"));
+    m_replay->hide();
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstHistory"));
     auto* copy = new QPushButton(QStringLiteral("コピー(&C)"), this);
@@ -40,20 +62,21 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(copy);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_replay);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    resize(420, 480);
+    resize(520, 480);
 }
 
-void HistoryDialog::setHistory(const std::vector<std::string>& cards, bool lastIsCurrent)
+void HistoryDialog::setHistory(const History& history)
 {
+    m_replay->setVisible(history.replay());
     m_list->clear();
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const bool current = lastIsCurrent && i + 1 == cards.size();
+    const std::vector<HistoryEntry>& entries = history.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool current = history.hasCurrent() && i + 1 == entries.size();
         auto* item = new QListWidgetItem(
-            (current ? currentMark : QString()) +
-                QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromStdString(cards[i])),
-            m_list);
+            (current ? currentMark : QString()) + lineFor(i + 1, entries[i]), m_list);
         if (current) {
             QFont bold = item->font();
             bold.setBold(true);
@@ -67,6 +90,8 @@ void HistoryDialog::setHistory(const std::vector<std::string>& cards, bool lastI
 QString HistoryDialog::text() const
 {
     QStringList lines;
+    if (!m_replay->isHidden())
+        lines << replayLine;
     for (int i = 0; i < m_list->count(); ++i) {
         QString line = m_list->item(i)->text();
         if (line.startsWith(currentMark))

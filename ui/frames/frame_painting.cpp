@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace yomiban {
 
@@ -42,6 +43,14 @@ void paintFrameName(QPainter& painter, const QRect& area, const QString& name)
     painter.setFont(fittingFont(target, name));
     painter.setPen(Qt::black);
     painter.drawText(target, Qt::AlignCenter, name);
+}
+
+void paintCertainMark(QPainter& painter, const QRect& area)
+{
+    // Thin beside the picture, yet a few pixels even in a small box.
+    const int height = std::max(4, area.height() / 64);
+    painter.fillRect(QRect(area.left(), area.bottom() + 1 - height, area.width(), height),
+                     certainMarkColour);
 }
 
 void paintCountdown(QPainter& painter, const QRect& area, const Countdown::View& view)

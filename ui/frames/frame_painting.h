@@ -22,7 +22,13 @@ void paintFrameName(QPainter& painter, const QRect& area, const QString& name);
 // them begin.
 void paintCountdown(QPainter& painter, const QRect& area, const Countdown::View& view);
 
+// The practice mark (the card's 決まり字 has been read): a thin bar along the
+// bottom of the picture, drawn into the frame as it is prepared, so that it
+// appears with its frame in every view.
+void paintCertainMark(QPainter& painter, const QRect& area);
+
 inline const QColor countdownBackground{0xFF, 0xFF, 0xFF};
+inline const QColor certainMarkColour{0xE0, 0x60, 0x00};
 inline const QColor countdownWarningBackground{0xB0, 0x00, 0x20};
 
 } // namespace yomiban

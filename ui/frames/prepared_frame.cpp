@@ -42,6 +42,10 @@ PreparedFrame::PreparedFrame(const FrameSource& source, QSize size, qreal pixelR
         }
     }
     m_image.setDevicePixelRatio(pixelRatio);
+    if (m_frame.certainMark) {
+        QPainter painter(&m_image);
+        paintCertainMark(painter, QRect(QPoint(), m_image.deviceIndependentSize().toSize()));
+    }
 }
 
 } // namespace yomiban

@@ -10,6 +10,7 @@ inline constexpr const char* mainWindow = "frmYomiban";
 inline constexpr const char* versionDialog = "frmVar";
 inline constexpr const char* competitiveDialog = "frmCompetitive";
 inline constexpr const char* historyDialog = "frmHistory";
+inline constexpr const char* cardSelectionDialog = "frmCardSelection";
 inline constexpr const char* displayWindow = "frmDisplay";
 inline constexpr const char* fileDialog = "CommonDialog1";
 

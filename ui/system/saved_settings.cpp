@@ -1,6 +1,10 @@
 #include "ui/system/saved_settings.h"
 
+#include "core/card_selection.h"
+#include "core/text_list.h"
+
 #include <QSettings>
+#include <algorithm>
 
 namespace yomiban {
 
@@ -30,6 +34,26 @@ bool flag(const QSettings& store, const char* key, bool fallback)
     return fallback;
 }
 
+QList<NamedCardSet> cardSets(QSettings& store)
+{
+    QList<NamedCardSet> sets;
+    const int count = store.beginReadArray(QStringLiteral("cardSets"));
+    for (int i = 0; i < count; ++i) {
+        store.setArrayIndex(i);
+        const NamedCardSet set{store.value(QStringLiteral("name")).toString().trimmed(),
+                               store.value(QStringLiteral("cards")).toString().trimmed()};
+        const bool readable =
+            parseCardNumbers(set.cards.toStdString(), TextList::maxSize).error.empty();
+        const bool taken = std::any_of(sets.begin(), sets.end(), [&set](const NamedCardSet& kept) {
+            return kept.name == set.name;
+        });
+        if (!set.name.isEmpty() && readable && !taken)
+            sets.append(set);
+    }
+    store.endArray();
+    return sets;
+}
+
 } // namespace
 
 SavedSettings loadSettings(QSettings& store)
@@ -37,7 +61,7 @@ SavedSettings loadSettings(QSettings& store)
     SavedSettings defaults;
     SavedSettings settings;
     if (store.status() != QSettings::NoError)
-        return defaults;
+        return SavedSettings{};
     settings.competitive = flag(store, "competitive/enabled", defaults.competitive);
     CompetitiveSettings& timings = settings.timings;
     timings.lingerMs = milliseconds(store, "competitive/lingerMs", defaults.timings.lingerMs);
@@ -49,6 +73,8 @@ SavedSettings loadSettings(QSettings& store)
     settings.displayScreen = store.value(QStringLiteral("display/screen")).toString();
     settings.hallPort = number(store, "hall/port", SavedSettings::lowestHallPort,
                                SavedSettings::highestHallPort, defaults.hallPort);
+    settings.cardSets = cardSets(store);
+    settings.certainMark = flag(store, "practice/certainMark", defaults.certainMark);
     return settings;
 }
 
@@ -63,6 +89,16 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("hall/port"), settings.hallPort);
     if (!settings.displayScreen.isEmpty())
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
+    // The array is written whole, so that a deleted set does not stay behind.
+    store.remove(QStringLiteral("cardSets"));
+    store.beginWriteArray(QStringLiteral("cardSets"), static_cast<int>(settings.cardSets.size()));
+    for (int i = 0; i < settings.cardSets.size(); ++i) {
+        store.setArrayIndex(i);
+        store.setValue(QStringLiteral("name"), settings.cardSets[i].name);
+        store.setValue(QStringLiteral("cards"), settings.cardSets[i].cards);
+    }
+    store.endArray();
+    store.setValue(QStringLiteral("practice/certainMark"), settings.certainMark);
     store.sync();
 }
 

@@ -3,15 +3,27 @@
 #include "core/countdown.h"
 #include "core/turns.h"
 
+#include <QList>
 #include <QString>
 
 class QSettings;
 
 namespace yomiban {
 
+// A set of cards kept under a name (札の選択), by number.
+struct NamedCardSet
+{
+    QString name;
+    // As the range box writes them: "1-20, 51-60".
+    QString cards;
+
+    friend bool operator==(const NamedCardSet&, const NamedCardSet&) = default;
+};
+
 // What よみばん keeps between runs: the competitive reading and its timings,
-// and the screen of the display window. The speed, the size preset and Auto
-// start from their defaults at every run.
+// the screen of the display window, the named card sets and the practice
+// mark. The speed, the size preset, Auto and the cards chosen for the next
+// game start from their defaults at every run.
 struct SavedSettings
 {
     bool competitive = false;
@@ -25,6 +37,10 @@ struct SavedSettings
     static constexpr int defaultHallPort = 8360;
     static constexpr int lowestHallPort = 1024;
     static constexpr int highestHallPort = 65535;
+    // Each name once; a set whose numbers cannot be read is left out.
+    QList<NamedCardSet> cardSets;
+    // The thin mark under the picture from the frame at which the card is certain.
+    bool certainMark = false;
 
     friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
 };

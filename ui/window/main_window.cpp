@@ -2,6 +2,7 @@
 
 #include "server/hall_service.h"
 #include "server/server_dialog.h"
+#include "ui/dialogs/card_selection_dialog.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/history_dialog.h"
@@ -327,6 +328,7 @@ void MainWindow::setupMenus()
     m_memorise = addAction(control, "mnuMemorise", QStringLiteral("暗記時間(&M)"),
                            [this] { runEvent([this] { m_reader.memorise(monotonicMs()); }); });
     addAction(control, "mnuHistory", QStringLiteral("読んだ札(&H)..."), [this] { showHistory(); });
+    addCardChoiceItems(edit, control);
 
     // The game's keys work in the display window too.
     QList<QAction*> shortcuts;
@@ -502,7 +504,7 @@ void MainWindow::setCountdownTimer(std::optional<std::int64_t> atMs)
 void MainWindow::historyChanged()
 {
     if (m_history)
-        m_history->setHistory(m_reader.history().cards(), m_reader.history().hasCurrent());
+        m_history->setHistory(m_reader.history());
 }
 
 bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
@@ -704,6 +706,41 @@ void MainWindow::endProgram()
     if (m_versionDialog)
         m_versionDialog->close();
     close();
+}
+
+void MainWindow::addCardChoiceItems(QMenu* edit, QMenu* control)
+{
+    const auto item = [](QMenu* menu, const char* name) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String(name))
+                return action;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    // 札の選択 before 画面表示, 感想戦 after 札をきる.
+    QAction* cards = addAction(edit, "mnuCardSelection", QStringLiteral("札の選択(&F)..."),
+                               [this] { showCardSelection(); });
+    edit->insertAction(item(edit, "mnuView"), cards);
+    QAction* replay = addAction(control, "mnuReplay", QStringLiteral("感想戦(&R)"),
+                                [this] { runCommand(Command::Replay); });
+    control->insertAction(item(control, "sep21"), replay);
+    m_commands[slot(Command::Replay)].action = replay;
+    m_reader.setCertainMark(m_saved.certainMark);
+}
+
+void MainWindow::showCardSelection()
+{
+    CardSelectionDialog dialog(m_reader.deck().entries(), m_reader.selection(), m_saved.cardSets,
+                               m_saved.certainMark, this);
+    const bool accepted = Dialogs::runModal(dialog) == QDialog::Accepted;
+    // Sets are saved (and deleted) at once, whether or not the dialog is accepted.
+    m_saved.cardSets = dialog.savedSets();
+    if (accepted) {
+        m_reader.setSelection(dialog.selection());
+        m_saved.certainMark = dialog.certainMark();
+        m_reader.setCertainMark(m_saved.certainMark);
+    }
+    saveSettings();
 }
 
 } // namespace yomiban

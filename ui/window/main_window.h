@@ -122,6 +122,9 @@ private:
     void showCompetitiveSettings();
     void showHistory();
     void showHallServer(bool on);
+    // 設定 → 札の選択 and 操作 → 感想戦, put into their menus.
+    void addCardChoiceItems(QMenu* edit, QMenu* control);
+    void showCardSelection();
     void saveSettings();
     QString deckDialogFolder() const;
     std::int64_t monotonicMs() const { return m_clock.elapsed(); }

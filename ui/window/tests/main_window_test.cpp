@@ -1,7 +1,9 @@
+#include "core/history.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/history_dialog.h"
 #include "ui/dialogs/version_dialog.h"
+#include "ui/frames/frame_painting.h"
 #include "ui/frames/palette_scaling.h"
 #include "ui/frames/picture_box.h"
 #include "ui/frames/prepared_frame.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -28,6 +31,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +80,7 @@ private slots:
     void competitiveReadingAndItsSettingsAreKept();
     void presetsSetTheSpeedFromTheDeck();
     void historyListsTheCardsReadInOrder();
+    void cardChoicesReachTheGameAndAreKept();
     void memorisationCountdownTakesThePictureBox();
     void eachTickPaintsTheFramePreparedBeforeIt_data();
     void eachTickPaintsTheFramePreparedBeforeIt();
@@ -268,15 +273,15 @@ void MainWindowTest::menusAndShortcutKeys()
                           "mnuCompetitiveSettings 競技の読み方の設定(&T)...",
                           "mnuHallServer 会場の端末に表示(&W)",
                           "mnuHallServerInfo 会場の端末の接続先と操作用コード(&Q)...",
-                          "mnuView 画面表示(&V)"}));
+                          "mnuCardSelection 札の選択(&F)...", "mnuView 画面表示(&V)"}));
     QCOMPARE(items("mnuView").mid(0, 5),
              QStringList({"mnu800 ８００＊６００(&S)", "mnu1024 １０２４＊７６８(&X)", "sep31 -",
                           "mnuDisplay 表示画面(&D)", "mnuDisplayScreen 表示画面を出す画面(&O)"}));
-    QCOMPARE(
-        items("mnuControl"),
-        QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2", "mnuAgain もう一度(&A) F7",
-                     "mnuShuffle 札をきる(&S) F12", "sep21 -", "mnuPause 中断(&P) Shift+F9",
-                     "sep22 -", "mnuMemorise 暗記時間(&M)", "mnuHistory 読んだ札(&H)..."}));
+    QCOMPARE(items("mnuControl"),
+             QStringList({"mnuStart 開始(&G) F1", "mnuNext 次の札(&N) F2",
+                          "mnuAgain もう一度(&A) F7", "mnuShuffle 札をきる(&S) F12",
+                          "mnuReplay 感想戦(&R)", "sep21 -", "mnuPause 中断(&P) Shift+F9",
+                          "sep22 -", "mnuMemorise 暗記時間(&M)", "mnuHistory 読んだ札(&H)..."}));
     QCOMPARE(items("mnuHelp"), QStringList({"mnuVar バージョン情報(&A)..."}));
     QVERIFY(action("mnuAuto")->isCheckable() && !action("mnuAuto")->isChecked());
     QVERIFY(action("mnuCompetitive")->isCheckable() && !action("mnuCompetitive")->isChecked());
@@ -795,16 +800,101 @@ void MainWindowTest::historyListsTheCardsReadInOrder()
     playCard();
     widget<QPushButton>("cmdNext")->click(); // 終
 
+    // Numbered in the order read, each with its number in the deck and its 決まり字.
     const std::vector<std::string> order = m_window->reader().readingOrder().entries();
+    const std::vector<HistoryEntry>& entries = m_window->reader().history().entries();
+    QCOMPARE(entries.size(), order.size());
     QStringList expected;
     for (std::size_t i = 0; i < order.size(); ++i)
-        expected << QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromStdString(order[i]));
+        expected << QStringLiteral("%1. %2番 %3（決まり字 %3）")
+                        .arg(i + 1)
+                        .arg(entries[i].number)
+                        .arg(QString::fromStdString(order[i]));
     QCOMPARE(history->text(), expected.join('\n'));
     history->findChild<QPushButton*>("cmdCopy")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), expected.join('\n'));
 
     action("mnuReset")->trigger();
     QCOMPARE(list->count(), 0);
+}
+
+void MainWindowTest::cardChoicesReachTheGameAndAreKept()
+{
+    // The shipped Hyakunin Isshu: the 20 cards of 青, two 空札 and the mark.
+    Dialogs::setNextFileName(QStringLiteral(YOMIBAN_PROGRAM_DIR "/decks/hyakunin-isshu.krt"));
+    action("mnuLoad")->trigger();
+    Dialogs::setModalAnswer([](QDialog& dialog) {
+        QCOMPARE(dialog.objectName(), QStringLiteral("frmCardSelection"));
+        dialog.findChild<QPushButton*>("cmdNone")->click();
+        dialog.findChild<QPushButton*>("cmdColourBlue")->click();
+        dialog.findChild<QSpinBox*>("spnBlank")->setValue(2);
+        dialog.findChild<QCheckBox*>("chkCertainMark")->setChecked(true);
+        dialog.findChild<QComboBox*>("cboSets")->setEditText(QStringLiteral("青"));
+        dialog.findChild<QPushButton*>("cmdSaveSet")->click();
+        dialog.accept();
+    });
+    action("mnuCardSelection")->trigger();
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("100")); // from 札をきる on
+    widget<QPushButton>("cmdShuffle")->click();
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("22"));
+    const CardNumbers blue = {3,  5,  6,  12, 14, 24, 30, 31, 50, 57,
+                              61, 62, 69, 70, 74, 75, 76, 82, 91, 100};
+    CardNumbers chosen;
+    int blanks = 0;
+    for (const OrderedCard& card : m_window->reader().orderCards()) {
+        const bool isBlue = std::binary_search(blue.begin(), blue.end(), card.number);
+        QCOMPARE(card.blank, !isBlue);
+        if (card.blank)
+            ++blanks;
+        else
+            chosen.push_back(card.number);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    QCOMPARE(chosen, blue);
+    QCOMPARE(blanks, 2);
+
+    // One card read: its 次 carries the mark, a bar along the bottom of the box.
+    widget<QLineEdit>("Text1")->setText("2");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    QVERIFY(image()->shownFrame().frame().certainMark);
+    const QImage box = image()->grab().toImage();
+    QCOMPARE(box.pixel(box.width() / 2, box.height() - 3), certainMarkColour.rgb());
+    QCOMPARE(box.pixel(box.width() / 2, box.height() / 2), testing::colourOf("次"));
+
+    // 読んだ札 names it, and a 空札 as one; after Reset 感想戦 reads it again.
+    action("mnuHistory")->trigger();
+    const HistoryEntry first = m_window->reader().history().entries().at(0);
+    QString line = QStringLiteral("1. ");
+    if (first.blank)
+        line += QStringLiteral("空札 ");
+    line += QStringLiteral("%1番 %2（決まり字 %3）")
+                .arg(first.number)
+                .arg(QString::fromStdString(first.text), QString::fromStdString(first.kimariji));
+    QCOMPARE(m_window->historyDialog()->text(), line);
+    QVERIFY(!action("mnuReplay")->isEnabled());
+    action("mnuReset")->trigger();
+    QVERIFY(action("mnuReplay")->isEnabled());
+    action("mnuReplay")->trigger();
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("1"));
+    QCOMPARE(m_window->reader().orderCards().at(0).number, first.number);
+    // Read last of its game, its 決まり字 is one sound.
+    QCOMPARE(m_window->historyDialog()->text(),
+             QStringLiteral("感想戦\n") + line.section(QStringLiteral("（"), 0, 0) +
+                 QStringLiteral("（決まり字 %1）").arg(QString::fromStdString(first.text).left(1)));
+    playCard();
+
+    // The set and the mark are kept for the next run; the selection is not.
+    m_window.reset();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "yomiban", "yomiban");
+    const SavedSettings saved = loadSettings(store);
+    QCOMPARE(saved.cardSets.size(), 1);
+    QCOMPARE(saved.cardSets[0].name, QStringLiteral("青"));
+    QCOMPARE(saved.cardSets[0].cards.toStdString(), describeCardNumbers(blue));
+    QVERIFY(saved.certainMark);
+    MainWindow next(m_folder->programFolder());
+    QVERIFY(next.reader().certainMarkOn());
+    QVERIFY(next.reader().selection().everyCard());
 }
 
 void MainWindowTest::memorisationCountdownTakesThePictureBox()
