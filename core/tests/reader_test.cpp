@@ -235,7 +235,8 @@ TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
         window.typeSpeed(c.typed);
         reader.run(Command::Start);
         EXPECT_EQ(window.running, c.accepted) << c.typed;
-        EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"})
+        EXPECT_EQ(window.messages,
+                  c.accepted ? Strings{} : Strings{"数値を入力して下さい\n（1～3000 ミリ秒）"})
             << c.typed;
         EXPECT_EQ(window.slider, c.slider) << c.typed;
         EXPECT_EQ(window.speed, c.speedAfter) << c.typed;

@@ -412,7 +412,7 @@ void MainWindowTest::refusedSpeedShowsTheMessage()
     widget<QPushButton>("cmdShuffle")->click();
     widget<QLineEdit>("Text1")->setText("0");
     widget<QPushButton>("cmdStart")->click();
-    QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい")});
+    QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい\n（1～3000 ミリ秒）")});
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
     QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
