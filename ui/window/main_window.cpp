@@ -109,7 +109,9 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     setupTabOrder();
     for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
         fitCaption(button);
-    resize(sizeFromTwips(clientWidth, clientHeight) + QSize(0, menuBar()->sizeHint().height()));
+    // The layout is fixed: the window keeps its preset's size.
+    setFixedSize(sizeFromTwips(clientWidth, clientHeight) +
+                 QSize(0, menuBar()->sizeHint().height()));
 
     m_reader.startUp();
     m_speed->setFocus();
@@ -428,7 +430,7 @@ void MainWindow::setOuterSize(const QSize& size)
     // The preset sizes include the frame and the title bar, which the window
     // system draws around the window's own size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(size - frame);
+    setFixedSize(size - frame);
 }
 
 void MainWindow::showVersionDialog()

@@ -53,6 +53,7 @@ private slots:
     void cleanup();
 
     void controlsSitAtTheirPlaces();
+    void windowKeepsItsPresetSize();
     void captionsAndFonts();
     void menusAndShortcutKeys();
     void availabilityIsMirroredOnButtonAndMenuItem();
@@ -209,6 +210,23 @@ void MainWindowTest::controlsSitAtTheirPlaces()
     QCOMPARE(m_window->frameGeometry().size(),
              sizeFromTwips(presets[0].window.width(), presets[0].window.height()));
     checkLayout(0);
+}
+
+void MainWindowTest::windowKeepsItsPresetSize()
+{
+    // The layout is fixed: the presets are how the size is chosen, and the
+    // window can be made neither larger nor smaller.
+    for (const char* preset : {"mnu1024", "mnu800"}) {
+        action(preset)->trigger();
+        const QSize size = m_window->size();
+        for (const QSize& asked : {QSize(400, 300), QSize(2000, 1500)}) {
+            m_window->resize(asked);
+            QCOMPARE(m_window->size(), size);
+        }
+        // What the window manager is told.
+        QCOMPARE(m_window->windowHandle()->minimumSize(), size);
+        QCOMPARE(m_window->windowHandle()->maximumSize(), size);
+    }
 }
 
 void MainWindowTest::captionsAndFonts()
@@ -412,7 +430,8 @@ void MainWindowTest::refusedSpeedShowsTheMessage()
     widget<QPushButton>("cmdShuffle")->click();
     widget<QLineEdit>("Text1")->setText("0");
     widget<QPushButton>("cmdStart")->click();
-    QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい\n（1～3000 ミリ秒）")});
+    QCOMPARE(Dialogs::takeMessages(),
+             QStringList{QStringLiteral("数値を入力して下さい\n（1～3000 ミリ秒）")});
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
     QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
