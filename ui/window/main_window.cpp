@@ -14,6 +14,7 @@
 #include "ui/system/twips.h"
 #include "ui/timing/frame_timer.h"
 #include "ui/window/count_box.h"
+#include "ui/window/fitting_line_edit.h"
 #include "ui/window/key_map.h"
 #include "ui/window/layout.h"
 
@@ -174,9 +175,11 @@ void MainWindow::setupControls()
                            [this] { runCommand(Command::Test); });
     m_commands[slot(Command::Test)].button = test;
 
-    m_speed = new QLineEdit(QStringLiteral("500"), client);
+    m_speed = new FittingLineEdit(client);
+    m_speed->setText(QStringLiteral("500"));
     m_speed->setObjectName(QLatin1String(objectName::speedBox));
     m_speed->setFont(gothicFont(20.25));
+    m_speed->setDesignPointSize(20.25);
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_speed, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_reader.speedTyped(text.toStdString()); });

@@ -71,6 +71,7 @@ private slots:
     void tabReachesEveryAvailableControlInOrder();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
+    void speedShowsFourDigitsWholeAtBothPresets();
     void captionsUseATrueBoldFaceAndFitTheirButtons();
     void standardDialogsSpeakJapanese();
     void deckDialogChangesNoFile();
@@ -682,6 +683,40 @@ void MainWindowTest::countShowsThreeDigitsWholeAtBothPresets()
     }
     m_window->showCount("7");
     QCOMPARE(count->font().pointSizeF(), 48.0);
+}
+
+void MainWindowTest::speedShowsFourDigitsWholeAtBothPresets()
+{
+    auto* speed = widget<QLineEdit>("Text1");
+    widget("Image1")->setFocus(); // no cursor and no selection in the box
+    for (const char* preset : {"mnu800", "mnu1024"}) {
+        action(preset)->trigger();
+        for (const char* text : {"1", "500", "999", "1000", "2999", "3000"}) {
+            speed->setText(QString::fromLatin1(text));
+            const QImage box = speed->grab().toImage();
+            int firstInk = -1;
+            int lastInk = -1;
+            for (int x = 3; x < box.width() - 3; ++x) {
+                for (int y = 3; y < box.height() - 3; ++y) {
+                    if (qGray(box.pixel(x, y)) < 100) {
+                        if (firstInk < 0)
+                            firstInk = x;
+                        lastInk = x;
+                        break;
+                    }
+                }
+            }
+            const QString where = QStringLiteral("%1 at %2").arg(text, preset);
+            QVERIFY2(firstInk > 4 && lastInk < box.width() - 5, qPrintable(where));
+            QVERIFY2(QFontMetrics(speed->font()).horizontalAdvance(QString::fromLatin1(text)) <
+                         speed->width() - 9,
+                     qPrintable(where));
+            // Still the large digits of the box, read from across the table.
+            QVERIFY2(speed->font().pointSizeF() >= 15, qPrintable(where));
+        }
+    }
+    speed->setText(QStringLiteral("500"));
+    QCOMPARE(speed->font().pointSizeF(), 20.25);
 }
 
 void MainWindowTest::captionsUseATrueBoldFaceAndFitTheirButtons()
