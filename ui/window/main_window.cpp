@@ -17,6 +17,7 @@
 #include "ui/window/fitting_line_edit.h"
 #include "ui/window/key_map.h"
 #include "ui/window/layout.h"
+#include "ui/window/program_keys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -194,7 +195,8 @@ void MainWindow::setupControls()
     m_slider->setPageStep(1);
     // In the tab chain, so that the pace can be set from the keyboard; the
     // arrow keys move the thumb their own way (a scroll bar turns them round).
-    m_slider->setFocusPolicy(Qt::StrongFocus);
+    // A click leaves the focus where it was: the clicker's keys stay the game's.
+    m_slider->setFocusPolicy(Qt::TabFocus);
     m_slider->setInvertedControls(false);
     connect(m_slider, &QScrollBar::valueChanged, this,
             [this](int value) { runEvent([this, value] { m_reader.sliderMoved(value); }); });
@@ -223,6 +225,8 @@ void MainWindow::setupControls()
     connect(m_countdownTimer, &QTimer::timeout, this,
             [this] { runEvent([this] { m_reader.countdownTick(monotonicMs()); }); });
 
+    // The clicker's page keys, whatever has the focus, in every window.
+    new ProgramKeys(*this, [this](const KeyBinding& binding) { runBinding(binding); });
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
     for (const KeyBinding& binding : keyBindings()) {

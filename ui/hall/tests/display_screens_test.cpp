@@ -183,16 +183,23 @@ void DisplayScreensTest::clickerKeysDriveAGameFromTheDisplayWindow()
     QTest::keyClick(display(), Qt::Key_F11);
     QVERIFY(display()->isFullScreen());
 
-    // In the main window the same keys work, but not in a text box.
+    // In the main window the same keys work; a text box keeps the keys it
+    // types with, but the clicker's PageDown and PageUp work there too.
     m_window->findChild<QPushButton*>("cmdShuffle")->click();
     m_window->findChild<QPushButton*>("cmdStart")->click();
     QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
-    m_window->findChild<QLineEdit*>("Text1")->setFocus();
-    QTest::keyClick(m_window->findChild<QLineEdit*>("Text1"), Qt::Key_PageDown);
+    auto* speed = m_window->findChild<QLineEdit*>("Text1");
+    speed->setFocus();
+    speed->end(false);
+    QTest::keyClick(speed, Qt::Key_Space);
     QCOMPARE(count->text(), QStringLiteral("2"));
+    QCOMPARE(speed->text(), QStringLiteral("20 "));
+    QTest::keyClick(speed, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
     m_window->findChild<QWidget*>("Image1")->setFocus();
     QTest::keyClick(m_window->findChild<QWidget*>("Image1"), Qt::Key_Right);
-    QCOMPARE(count->text(), QStringLiteral("1"));
+    QCOMPARE(count->text(), QStringLiteral("0"));
 }
 
 void DisplayScreensTest::theChosenScreenIsKeptByName()

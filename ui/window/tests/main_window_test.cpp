@@ -69,6 +69,9 @@ private slots:
     void noCommandLeavesTheFocusInAValueBox_data();
     void noCommandLeavesTheFocusInAValueBox();
     void tabReachesEveryAvailableControlInOrder();
+    void clickerKeysAreNotTakenByTheSlider();
+    void clickerAndGameKeysWorkInTheHistoryList();
+    void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
     void speedShowsFourDigitsWholeAtBothPresets();
@@ -621,6 +624,114 @@ void MainWindowTest::tabReachesEveryAvailableControlInOrder()
     widget("HScroll1")->setFocus();
     QTest::keyClick(widget("HScroll1"), Qt::Key_Right);
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("501"));
+}
+
+void MainWindowTest::clickerKeysAreNotTakenByTheSlider()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    auto* slider = widget<QScrollBar>("HScroll1");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n\x82\xA6\r\n\x82\xA8\r\n"); // あいうえお
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+
+    // The pace set with the mouse on the slider's arrow leaves the keyboard
+    // focus where it was.
+    QTest::mouseClick(slider, Qt::LeftButton, {},
+                      QPoint(slider->width() - 4, slider->height() / 2));
+    QCOMPARE(slider->value(), 6);
+    QVERIFY(QApplication::focusWidget() != slider);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("4"));
+    playCard();
+
+    // Reached with Tab, the slider keeps its arrow keys, and PageDown and
+    // PageUp stay the clicker's.
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(slider->value(), 7);
+    QTest::keyClick(slider, Qt::Key_PageUp); // the same card again
+    QCOMPARE(count->text(), QStringLiteral("4"));
+    QVERIFY(!widget("cmdAgain")->isEnabled());
+    playCard();
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    QCOMPARE(slider->value(), 7);
+    playCard();
+
+    // So do the text boxes.
+    for (const char* box : {"Text1", "txtCount"}) {
+        widget(box)->setFocus();
+        const int before = count->text().toInt();
+        QTest::keyClick(widget(box), Qt::Key_PageDown);
+        QCOMPARE(count->text(), QString::number(before - 1));
+        playCard();
+    }
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("7"));
+}
+
+void MainWindowTest::clickerAndGameKeysWorkInTheHistoryList()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n\x82\xA6\r\n"); // あ, い, う, え
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    action("mnuHistory")->trigger();
+    HistoryDialog* history = m_window->historyDialog();
+    QVERIFY(QTest::qWaitForWindowActive(history));
+    auto* list = history->findChild<QListWidget*>("lstHistory");
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    playCard();
+    QTest::keyClick(list, Qt::Key_PageUp);
+    QVERIFY(!widget("cmdAgain")->isEnabled());
+    playCard();
+    QTest::keyClick(list, Qt::Key_F2);
+    QCOMPARE(count->text(), QStringLiteral("2"));
+    playCard();
+    QTest::keyClick(list, Qt::Key_Return); // 次の札, as in the main window
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    QVERIFY(history->isVisible());
+    QCOMPARE(list->count(), 4);
+
+    // The list's own keys stay its own.
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), history->text());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!history->isVisible());
+}
+
+void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+
+    QStringList pressed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_F2, Qt::Key_F7}) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(focus, key);
+            pressed << count->text() + (widget("cmdAgain")->isEnabled() ? "" : " reading");
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    action("mnuCompetitiveSettings")->trigger();
+    QCOMPARE(pressed, QStringList({"2", "2", "2", "2"}));
 }
 
 void MainWindowTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager()
