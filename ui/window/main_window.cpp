@@ -580,6 +580,7 @@ void MainWindow::showAuto(bool on)
 void MainWindow::showPaused(bool paused)
 {
     m_commands[slot(Command::Pause)].action->setText(paused ? resumeCaption : pauseCaption);
+    m_presenter->showPaused(paused);
 }
 
 void MainWindow::startTimer()

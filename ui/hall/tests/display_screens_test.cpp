@@ -65,6 +65,7 @@ private slots:
 
     void opensFullScreenOnTheSecondScreenAndShowsTheSameFrames();
     void clickerKeysDriveAGameFromTheDisplayWindow();
+    void pauseIsMarkedOnTheDisplayWindow();
     void theChosenScreenIsKeptByName();
     void aScreenThatGoesAwaySendsTheWindowBack();
     void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
@@ -200,6 +201,35 @@ void DisplayScreensTest::clickerKeysDriveAGameFromTheDisplayWindow()
     m_window->findChild<QWidget*>("Image1")->setFocus();
     QTest::keyClick(m_window->findChild<QWidget*>("Image1"), Qt::Key_Right);
     QCOMPARE(count->text(), QStringLiteral("0"));
+}
+
+void DisplayScreensTest::pauseIsMarkedOnTheDisplayWindow()
+{
+    // 中断 in white on a dark band across the middle of the picture.
+    const auto marked = [this] {
+        const QImage shot = display()->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2 - shot.height() / 9) ==
+               QColor(0x20, 0x20, 0x20);
+    };
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    startGame();
+    QTRY_VERIFY(m_window->findChild<PictureBox*>("Image1")->frameName() != QStringLiteral("始"));
+    QVERIFY(!marked());
+    m_window->findChild<QAction*>("mnuPause")->trigger();
+    QVERIFY(marked());
+
+    // A display window opened during the pause shows it too.
+    display()->close();
+    QTRY_VERIFY(!display());
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(marked());
+
+    m_window->findChild<QAction*>("mnuPause")->trigger();
+    QVERIFY(!marked());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
+    QVERIFY(!marked());
 }
 
 void DisplayScreensTest::theChosenScreenIsKeptByName()

@@ -13,6 +13,7 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -82,6 +83,7 @@ private slots:
     void presetsSetTheSpeedFromTheDeck();
     void historyListsTheCardsReadInOrder();
     void memorisationCountdownTakesThePictureBox();
+    void pauseIsMarkedUntilResumed();
     void eachTickPaintsTheFramePreparedBeforeIt_data();
     void eachTickPaintsTheFramePreparedBeforeIt();
 
@@ -992,6 +994,53 @@ void MainWindowTest::memorisationCountdownTakesThePictureBox()
     QVERIFY(!action("mnuMemorise")->isEnabled()); // not while a card is read
     playCard();
     QVERIFY(action("mnuMemorise")->isEnabled());
+}
+
+void MainWindowTest::pauseIsMarkedUntilResumed()
+{
+    // The mark: 中断 in white on a dark band across the middle of the picture.
+    const auto marked = [this] {
+        const QImage box = image()->grab().toImage();
+        const int middle = box.height() / 2;
+        bool lettered = false;
+        for (int x = box.width() / 4; x < box.width() * 3 / 4 && !lettered; ++x)
+            lettered = qGray(box.pixel(x, middle)) > 200;
+        return box.pixelColor(box.width() / 2, middle - box.height() / 9) ==
+                   QColor(0x20, 0x20, 0x20) &&
+               lettered;
+    };
+    loadDeck("\x82\xA0\x82\xA2\x82\xA4\r\n"); // あいう
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("40");
+    widget<QPushButton>("cmdStart")->click();
+    QTRY_VERIFY(shownFrame() != QStringLiteral("始"));
+    QVERIFY(!marked());
+
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QVERIFY(marked());
+    QTest::qWait(100);
+    QVERIFY(marked());
+    const QString pausedAt = shownFrame();
+
+    // 再開 takes it away before the next frame, which is painted ahead into
+    // the window's store before its tick as ever, and the card goes on.
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QVERIFY(!marked());
+    QCOMPARE(shownFrame(), pausedAt);
+    const auto* store = dynamic_cast<const QImage*>(m_window->backingStore()->paintDevice());
+    QVERIFY(store && !image()->preparedFrame().isNull());
+    const QPoint inBox = image()->mapTo(m_window.get(), image()->contentsRect().center());
+    QCOMPARE(store->pixelColor(inBox), image()->preparedFrame().image().pixelColor(2, 2));
+    QTRY_VERIFY(shownFrame() != pausedAt);
+    QVERIFY(!marked());
+    playCard();
+
+    // Reset ends a pause, and its mark.
+    widget<QPushButton>("cmdAgain")->click();
+    action("mnuPause")->trigger();
+    QVERIFY(marked());
+    action("mnuReset")->trigger();
+    QVERIFY(!marked());
 }
 
 void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt_data()
