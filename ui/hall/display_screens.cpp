@@ -39,19 +39,41 @@ DisplayScreens::~DisplayScreens()
     delete m_window;
 }
 
-QScreen* DisplayScreens::targetScreen() const
+QScreen* DisplayScreens::chosenScreen() const
 {
-    QScreen* const mainScreen = m_mainWindow.screen();
-    const QString& chosen = m_saved.displayScreen;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens) {
-        if (!chosen.isEmpty() && screen->name() == chosen && screen != mainScreen)
+    const QString& name = m_saved.displayScreen;
+    if (name.isEmpty())
+        return nullptr;
+    QList<QScreen*> named;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            named << screen;
+    }
+    if (named.isEmpty())
+        return nullptr;
+    const QRect& geometry = m_saved.displayScreenGeometry;
+    if (geometry.isValid()) {
+        for (QScreen* screen : named) {
+            if (screen->geometry() == geometry)
+                return screen;
+        }
+        return named.size() == 1 ? named.constFirst() : nullptr;
+    }
+    // Known by name alone: rather a screen that is not the main window's.
+    for (QScreen* screen : named) {
+        if (screen != m_mainWindow.screen())
             return screen;
     }
+    return named.constFirst();
+}
+
+QScreen* DisplayScreens::targetScreen() const
+{
     // A chosen screen that is the main window's own keeps the window there.
-    if (!chosen.isEmpty() && mainScreen && mainScreen->name() == chosen)
-        return mainScreen;
-    for (QScreen* screen : screens) {
+    if (QScreen* chosen = chosenScreen())
+        return chosen;
+    QScreen* const mainScreen = m_mainWindow.screen();
+    for (QScreen* screen : QGuiApplication::screens()) {
         if (screen != mainScreen)
             return screen;
     }
@@ -108,9 +130,10 @@ void DisplayScreens::toggleBlank()
         m_window->setBlanked(!m_window->isBlanked());
 }
 
-void DisplayScreens::chooseScreen(const QString& name)
+void DisplayScreens::chooseScreen(const QString& name, const QRect& geometry)
 {
     m_saved.displayScreen = name;
+    m_saved.displayScreenGeometry = geometry;
     m_save();
     place();
 }
@@ -119,20 +142,26 @@ void DisplayScreens::rebuildScreenMenu()
 {
     for (QAction* action : m_screenGroup->actions())
         delete action;
-    const QString chosen = targetScreen() ? targetScreen()->name() : QString();
+    // Numbered, with the size and the place: two screens of one model have
+    // the same name.
+    QScreen* const target = targetScreen();
     int index = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
-        QAction* item = m_screenMenu->addAction(QStringLiteral("%1（%2×%3）")
+        QAction* item = m_screenMenu->addAction(QStringLiteral("&%1 %2（%3×%4、位置 %5,%6）")
+                                                    .arg(index + 1)
                                                     .arg(screen->name())
                                                     .arg(geometry.width())
-                                                    .arg(geometry.height()));
+                                                    .arg(geometry.height())
+                                                    .arg(geometry.x())
+                                                    .arg(geometry.y()));
         item->setObjectName(QStringLiteral("mnuScreen%1").arg(index++));
         item->setCheckable(true);
-        item->setChecked(screen->name() == chosen);
+        item->setChecked(screen == target);
         m_screenGroup->addAction(item);
         const QString name = screen->name();
-        connect(item, &QAction::triggered, this, [this, name] { chooseScreen(name); });
+        connect(item, &QAction::triggered, this,
+                [this, name, geometry] { chooseScreen(name, geometry); });
     }
 }
 

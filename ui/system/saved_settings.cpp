@@ -47,6 +47,9 @@ SavedSettings loadSettings(QSettings& store)
     timings.memoriseSeconds = number(store, "competitive/memoriseSeconds", 1, Countdown::maxSeconds,
                                      defaults.timings.memoriseSeconds);
     settings.displayScreen = store.value(QStringLiteral("display/screen")).toString();
+    const QRect geometry = store.value(QStringLiteral("display/screenGeometry")).toRect();
+    if (!settings.displayScreen.isEmpty() && geometry.isValid())
+        settings.displayScreenGeometry = geometry;
     return settings;
 }
 
@@ -58,8 +61,10 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/turnGapMs"), settings.timings.turnGapMs);
     store.setValue(QStringLiteral("competitive/openingPoem"), settings.timings.openingPoem);
     store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
-    if (!settings.displayScreen.isEmpty())
+    if (!settings.displayScreen.isEmpty()) {
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
+        store.setValue(QStringLiteral("display/screenGeometry"), settings.displayScreenGeometry);
+    }
     store.sync();
 }
 

@@ -3,6 +3,7 @@
 #include "core/countdown.h"
 #include "core/turns.h"
 
+#include <QRect>
 #include <QString>
 
 class QSettings;
@@ -16,8 +17,11 @@ struct SavedSettings
 {
     bool competitive = false;
     CompetitiveSettings timings;
-    // The name of the screen chosen for the display window; empty for none.
+    // The screen chosen for the display window: its name (empty for none) and
+    // its place on the desktop, which tells apart two screens of one model.
+    // An empty place: known by name alone, as earlier versions kept it.
     QString displayScreen;
+    QRect displayScreenGeometry;
 
     friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
 };

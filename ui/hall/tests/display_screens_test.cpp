@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace yomiban;
 
@@ -52,6 +54,28 @@ QJsonObject screen(const char* name, int x, int width, int height)
             {"logicalBaseDpi", 96}, {"dpr", 1}};
 }
 
+// A screen of the test's own. The offscreen platform tells its screens apart
+// by name and gives a second screen of one name the first one's place, so the
+// second screen of a name comes from here.
+class ScreenOfTheTest : public QPlatformScreen
+{
+public:
+    ScreenOfTheTest(QString name, const QRect& geometry)
+        : m_name(std::move(name)), m_geometry(geometry)
+    {
+    }
+    QRect geometry() const override { return m_geometry; }
+    int depth() const override { return 32; }
+    QImage::Format format() const override { return QImage::Format_RGB32; }
+    QString name() const override { return m_name; }
+    QDpi logicalDpi() const override { return {96, 96}; }
+    QDpi logicalBaseDpi() const override { return {96, 96}; }
+
+private:
+    QString m_name;
+    QRect m_geometry;
+};
+
 } // namespace
 
 class DisplayScreensTest : public QObject
@@ -67,6 +91,7 @@ private slots:
     void clickerKeysDriveAGameFromTheDisplayWindow();
     void pauseIsMarkedOnTheDisplayWindow();
     void theChosenScreenIsKeptByName();
+    void screensOfTheSameNameAreToldApart();
     void aScreenThatGoesAwaySendsTheWindowBack();
     void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
 
@@ -81,6 +106,8 @@ private:
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
+    // Removed (and deleted by Qt) after each test.
+    QPlatformScreen* m_secondScreen = nullptr;
 };
 
 void DisplayScreensTest::initTestCase()
@@ -104,6 +131,8 @@ void DisplayScreensTest::cleanup()
 {
     m_window.reset();
     m_folder.reset();
+    if (m_secondScreen)
+        QWindowSystemInterface::handleScreenRemoved(std::exchange(m_secondScreen, nullptr));
 }
 
 void DisplayScreensTest::startGame()
@@ -249,6 +278,60 @@ void DisplayScreensTest::theChosenScreenIsKeptByName()
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.displayScreens()->targetScreen()->name(), QStringLiteral("LAPTOP"));
+}
+
+void DisplayScreensTest::screensOfTheSameNameAreToldApart()
+{
+    // Two monitors of one model, or two screens of one X server.
+    setScreens({screen("screen", 0, 1024, 768)});
+    m_secondScreen = new ScreenOfTheTest("screen", QRect(1024, 0, 800, 600));
+    QWindowSystemInterface::handleScreenAdded(m_secondScreen);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+    QScreen* const first = QGuiApplication::screens().at(0);
+    QScreen* const second = QGuiApplication::screens().at(1);
+    QCOMPARE(first->name(), second->name());
+    m_window->setScreen(first);
+    auto* menu = m_window->findChild<QMenu*>("mnuDisplayScreen");
+    const auto checked = [menu] {
+        QStringList marked;
+        for (QAction* item : menu->actions()) {
+            if (item->isChecked())
+                marked << item->text();
+        }
+        return marked;
+    };
+    QTRY_COMPARE(menu->actions().size(), 2);
+    const QString firstItem = menu->actions().at(0)->text();
+    const QString secondItem = menu->actions().at(1)->text();
+    QVERIFY2(firstItem.contains("screen") && firstItem.contains("1024×768") &&
+                 firstItem.contains("0,0"),
+             qPrintable(firstItem));
+    QVERIFY2(secondItem.contains("screen") && secondItem.contains("800×600") &&
+                 secondItem.contains("1024,0"),
+             qPrintable(secondItem));
+    QCOMPARE(checked(), QStringList{secondItem}); // by default, not the main window's
+
+    menu->actions().at(0)->trigger(); // the main window's own screen
+    QCOMPARE(checked(), QStringList{firstItem});
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->screen(), first);
+    QVERIFY(!display()->isFullScreen());
+
+    menu->actions().at(1)->trigger();
+    QCOMPARE(checked(), QStringList{secondItem});
+    QTRY_COMPARE(display()->screen(), second);
+    QVERIFY(display()->isFullScreen());
+    QCOMPARE(display()->geometry(), QRect(1024, 0, 800, 600));
+
+    // The next run knows which of the two it was.
+    menu->actions().at(0)->trigger();
+    m_window.reset();
+    MainWindow next(m_folder->path().toStdString());
+    next.setScreen(first);
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.displayScreens()->targetScreen(), first);
 }
 
 void DisplayScreensTest::aScreenThatGoesAwaySendsTheWindowBack()
