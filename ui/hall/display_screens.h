@@ -5,8 +5,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -56,6 +58,10 @@ signals:
 
 private:
     void place();
+    // Where the window goes as a window on `screen`, the main window's: where
+    // it was last, else beside the main window, else over its picture box,
+    // never over its controls.
+    QRect windowPlace(QScreen* screen) const;
     void chooseScreen(const QString& name, const QRect& geometry);
     void rebuildScreenMenu();
     void screenRemoved(QScreen* screen);
@@ -69,6 +75,9 @@ private:
     QActionGroup* m_screenGroup = nullptr;
     QPointer<DisplayWindow> m_window;
     QList<QAction*> m_shortcuts;
+    // Where the window was when last closed as a window on the main window's
+    // screen, for this run.
+    std::optional<QRect> m_lastPlace;
 };
 
 } // namespace yomiban

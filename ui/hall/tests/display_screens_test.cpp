@@ -93,6 +93,8 @@ private slots:
     void theChosenScreenIsKeptByName();
     void screensOfTheSameNameAreToldApart();
     void aScreenThatGoesAwaySendsTheWindowBack();
+    void onOneScreenTheWindowOpensBesideTheMainWindow();
+    void withNoRoomBesideTheWindowCoversOnlyThePictureBox();
     void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
 
 private:
@@ -103,6 +105,8 @@ private:
         return shot.pixelColor(shot.width() / 2, shot.height() / 2);
     }
     void startGame();
+    // The main window's controls, the column right of the picture box, on the desktop.
+    QRect controlsOnTheDesktop() const;
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
@@ -345,11 +349,64 @@ void DisplayScreensTest::aScreenThatGoesAwaySendsTheWindowBack()
     QCOMPARE(display()->screen()->name(), QStringLiteral("LAPTOP"));
     QVERIFY(!display()->isFullScreen());
     QVERIFY(QRect(0, 0, 1024, 768).contains(display()->geometry()));
+    QVERIFY(!display()->frameGeometry().intersects(controlsOnTheDesktop()));
     QTRY_COMPARE(m_window->findChild<QMenu*>("mnuDisplayScreen")->actions().size(), 1);
 
     // The game goes on.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
     QCOMPARE(displayCentre(), QColor(0xffaaaa00));
+}
+
+QRect DisplayScreensTest::controlsOnTheDesktop() const
+{
+    QRect column;
+    for (const char* name : {"Label2", "txtCount", "Label1", "cmdTest", "Text1", "HScroll1",
+                             "cmdStart", "cmdNext", "cmdShuffle", "cmdAgain"}) {
+        const auto* control = m_window->findChild<QWidget*>(name);
+        column |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    }
+    return column;
+}
+
+void DisplayScreensTest::onOneScreenTheWindowOpensBesideTheMainWindow()
+{
+    setScreens({screen("LAPTOP", 0, 1024, 768)});
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    m_window->move(0, 0);
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(!display()->isFullScreen());
+    const QRect placed = display()->frameGeometry();
+    QVERIFY2(!placed.intersects(m_window->frameGeometry()) &&
+                 QRect(0, 0, 1024, 768).contains(placed) && placed.width() >= 300,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+
+    // Moved by the operator, closed and opened again: where it was last.
+    display()->setGeometry(QRect(600, 500, 400, 250));
+    display()->close();
+    QTRY_VERIFY(!display());
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->geometry(), QRect(600, 500, 400, 250));
+}
+
+void DisplayScreensTest::withNoRoomBesideTheWindowCoversOnlyThePictureBox()
+{
+    // The large preset on a laptop's screen: the main window takes nearly all of it.
+    setScreens({screen("LAPTOP", 0, 1024, 768)});
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    m_window->findChild<QAction*>("mnu1024")->trigger();
+    m_window->move(0, 0);
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(!display()->isFullScreen());
+    QVERIFY(!display()->frameGeometry().intersects(controlsOnTheDesktop()));
+    QVERIFY(QRect(0, 0, 1024, 768).contains(display()->frameGeometry()));
+    QVERIFY(display()->width() >= 300);
 }
 
 void DisplayScreensTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
