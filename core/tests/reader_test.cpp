@@ -334,6 +334,23 @@ TEST_F(ReaderTest, TestAfterALoadReadsTheTestCard)
     EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
 }
 
+TEST_F(ReaderTest, ResetAfterATestReturnsToTheLoadedDeck)
+{
+    loadDeck(threeCards);
+    reader.run(Command::Test);
+    window.playToEnd();
+    reader.run(Command::Next);
+    EXPECT_EQ(window.shownFrame(), "終");
+    EXPECT_FALSE(window.isAvailable(Command::Shuffle));
+    reader.run(Command::Reset);
+    EXPECT_EQ(window.count, "3");
+    EXPECT_EQ(reader.deck().size(), 3);
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    EXPECT_TRUE(window.running);
+    EXPECT_EQ(reader.readingOrder().size(), 3);
+}
+
 TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
 {
     std::filesystem::remove(folder.path() / "50" / "TEST.krt");

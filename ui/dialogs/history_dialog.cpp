@@ -15,6 +15,9 @@ namespace yomiban {
 namespace {
 
 const QString currentMark = QStringLiteral("▶ ");
+// An empty line of a deck is a card too: named, so that its line does not
+// look like a fault of the list.
+const QString emptyCard = QStringLiteral("（空の札）");
 
 } // namespace
 
@@ -50,10 +53,10 @@ void HistoryDialog::setHistory(const std::vector<std::string>& cards, bool lastI
     m_list->clear();
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const bool current = lastIsCurrent && i + 1 == cards.size();
-        auto* item = new QListWidgetItem(
-            (current ? currentMark : QString()) +
-                QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromStdString(cards[i])),
-            m_list);
+        const QString card = cards[i].empty() ? emptyCard : QString::fromStdString(cards[i]);
+        auto* item = new QListWidgetItem((current ? currentMark : QString()) +
+                                             QStringLiteral("%1. %2").arg(i + 1).arg(card),
+                                         m_list);
         if (current) {
             QFont bold = item->font();
             bold.setBold(true);

@@ -10,7 +10,8 @@ namespace yomiban {
 
 // 読んだ札: the cards read in this game, in order and numbered, the card being
 // read marked, so that "was that card read already?" has an answer at a
-// glance. It stays open beside the main window and follows the game.
+// glance; an empty card shows as （空の札）. It stays open beside the main window and follows the
+// game.
 class HistoryDialog : public QDialog
 {
     Q_OBJECT

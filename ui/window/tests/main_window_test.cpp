@@ -82,6 +82,7 @@ private slots:
     void competitiveReadingAndItsSettingsAreKept();
     void presetsSetTheSpeedFromTheDeck();
     void historyListsTheCardsReadInOrder();
+    void historyNamesAnEmptyCard();
     void memorisationCountdownTakesThePictureBox();
     void pauseIsMarkedUntilResumed();
     void eachTickPaintsTheFramePreparedBeforeIt_data();
@@ -970,6 +971,21 @@ void MainWindowTest::historyListsTheCardsReadInOrder()
 
     action("mnuReset")->trigger();
     QCOMPARE(list->count(), 0);
+}
+
+void MainWindowTest::historyNamesAnEmptyCard()
+{
+    loadDeck("\r\n\r\n"); // two empty lines: two empty cards
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    action("mnuHistory")->trigger();
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    widget<QPushButton>("cmdNext")->click();
+    playCard();
+    widget<QPushButton>("cmdNext")->click(); // 終
+    QCOMPARE(m_window->historyDialog()->text(), QStringLiteral("1. （空の札）\n2. （空の札）"));
 }
 
 void MainWindowTest::memorisationCountdownTakesThePictureBox()
