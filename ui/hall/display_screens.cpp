@@ -85,16 +85,20 @@ QScreen* DisplayScreens::targetScreen() const
 void DisplayScreens::open()
 {
     if (!m_window) {
-        m_window = new DisplayWindow(&m_mainWindow);
-        m_window->addActions(m_shortcuts);
-        connect(m_window, &DisplayWindow::closed, this, [this] {
-            if (!m_window->isFullScreen() && m_window->screen() == m_mainWindow.screen())
-                m_lastPlace = m_window->geometry();
+        auto* window = new DisplayWindow(&m_mainWindow);
+        m_window = window;
+        window->addActions(m_shortcuts);
+        connect(window, &DisplayWindow::closed, this, [this, window] {
+            if (!window->isFullScreen() && window->screen() == m_mainWindow.screen())
+                m_lastPlace = window->geometry();
             m_toggle->setChecked(false);
-            m_presenter.removeView(*m_window);
-            m_window->deleteLater();
+            m_presenter.removeView(*window);
+            window->deleteLater();
+            // Opened again, it is a new window.
+            if (m_window == window)
+                m_window = nullptr;
         });
-        emit windowOpened(m_window);
+        emit windowOpened(window);
     }
     m_toggle->setChecked(true);
     place();
@@ -205,6 +209,14 @@ void DisplayScreens::chooseScreen(const QString& name, const QRect& geometry)
     m_saved.displayScreen = name;
     m_saved.displayScreenGeometry = geometry;
     m_save();
+    // A window cannot move to a screen outside its own desktop, such as
+    // another screen of an X server: it opens anew there.
+    QScreen* const shownOn = m_window ? m_window->screen() : nullptr;
+    if (shownOn && !shownOn->virtualSiblings().contains(targetScreen())) {
+        close();
+        open();
+        return;
+    }
     place();
 }
 
