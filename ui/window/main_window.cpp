@@ -227,6 +227,7 @@ void MainWindow::setupControls()
 
     // The clicker's page keys, whatever has the focus, in every window.
     new ProgramKeys(*this, [this](const KeyBinding& binding) { runBinding(binding); });
+
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
     for (const KeyBinding& binding : keyBindings()) {
