@@ -11,7 +11,8 @@ namespace yomiban {
 
 // The command line `yomiban [options] [DECK]`. It is read before any window or
 // application object exists, so that --help, --version and a mistyped option
-// are answered without a display.
+// are answered without a display. The usage and the errors are in Japanese,
+// as the rest of the program is; the option names are the usual ones.
 class CommandLine
 {
 public:
@@ -43,8 +44,8 @@ public:
     const std::optional<Serve>& serve() const { return m_serve; }
     // Why the command line was refused, for UsageError.
     const QString& error() const { return m_error; }
-    // The usage, headed by the program as it was called once an application object exists.
-    QString helpText() const { return m_parser.helpText(); }
+    // The usage, headed by the name of the program's file.
+    QString helpText() const;
 
 private:
     QCommandLineParser m_parser;
@@ -57,8 +58,10 @@ private:
         QStringLiteral("会場の端末に読み上げを表示するサーバーを起動時に始めます。ADDRESS を省くと"
                        "この PC のすべてのアドレスで待ち受けます。"),
         QStringLiteral("[ADDRESS:]PORT")};
-    Request m_request = Request::Read;
     std::optional<Serve> m_serve;
+    QString m_deckDescription = QStringLiteral("起動してすぐ読み込むかるたファイル（.krt）");
+    QString m_program = QStringLiteral("yomiban");
+    Request m_request = Request::Read;
     std::optional<std::filesystem::path> m_deck;
     QString m_error;
 };

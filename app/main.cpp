@@ -64,12 +64,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
 
     const yomiban::CommandLine commandLine(argumentList(argc, argv));
-    if (commandLine.request() != yomiban::CommandLine::Request::Read) {
-        // An application object that needs no display, so that the usage names
-        // the program as it was called.
-        QCoreApplication core(argc, argv);
+    // Answered without any application object, so without a display.
+    if (commandLine.request() != yomiban::CommandLine::Request::Read)
         return answer(commandLine);
-    }
 
     // The command line is yomiban's alone: Qt's own options (-platform, -style…)
     // are not among its options, and Qt sees only the program's name, so that

@@ -14,6 +14,12 @@
 
 namespace yomiban {
 
+std::string speedMessage()
+{
+    return "数値を入力して下さい\n（" + std::to_string(minimumSpeed) + "～" +
+           std::to_string(maximumSpeed) + " ミリ秒）";
+}
+
 Reader::Reader(ReaderView& view, std::filesystem::path programFolder)
     : m_view(view), m_programFolder(std::move(programFolder))
 {
@@ -592,7 +598,7 @@ bool Reader::checkAndApplySpeed()
 {
     const auto speed = acceptedSpeed(m_speedText);
     if (!speed) {
-        m_view.showMessage(std::string(speedMessage));
+        m_view.showMessage(speedMessage());
         setSlider(defaultSpeed);
         setSpeedText(std::to_string(defaultSpeed));
         return false;

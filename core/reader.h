@@ -20,7 +20,10 @@
 
 namespace yomiban {
 
-inline constexpr std::string_view speedMessage = "数値を入力して下さい";
+// Start and Test refuse a typed text that is no speed with this message, which
+// says what a speed is: "数値を入力して下さい" and, on a second line, the range.
+std::string speedMessage();
+
 inline constexpr std::string_view loadFailedMessage = "かるたファイルを読み込めませんでした。";
 inline constexpr std::string_view testDeckFailedMessage =
     "テスト用のかるたファイルを読み込めませんでした。";

@@ -135,10 +135,6 @@ void HallService::showBlank(bool on)
     m_view->showBlank(on);
 }
 
-void HallService::showPaused(bool on)
-{
-    m_view->showPaused(on);
-}
 
 } // namespace yomiban
 

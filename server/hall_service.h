@@ -45,7 +45,6 @@ public:
 
     // The display window's blank (B) on the pages too.
     void showBlank(bool on);
-    void showPaused(bool on);
 
     // What a paired phone's buttons may do now, as the main window offers it.
     struct Controls

@@ -54,7 +54,7 @@ public:
     void dropPrepared() override;
     void showCountdown(const Countdown::View& view) override;
     void showBlank(bool on);
-    void showPaused(bool on);
+    void showPaused(bool on) override;
 
     // What a page that connects now is sent: what the others show and the
     // frame to come.

@@ -236,7 +236,8 @@ TEST_F(ReaderTest, TypedSpeedIsCheckedBeforeStart)
         window.typeSpeed(c.typed);
         reader.run(Command::Start);
         EXPECT_EQ(window.running, c.accepted) << c.typed;
-        EXPECT_EQ(window.messages, c.accepted ? Strings{} : Strings{"数値を入力して下さい"})
+        EXPECT_EQ(window.messages,
+                  c.accepted ? Strings{} : Strings{"数値を入力して下さい\n（1～3000 ミリ秒）"})
             << c.typed;
         EXPECT_EQ(window.slider, c.slider) << c.typed;
         EXPECT_EQ(window.speed, c.speedAfter) << c.typed;
@@ -332,6 +333,23 @@ TEST_F(ReaderTest, TestAfterALoadReadsTheTestCard)
     reader.run(Command::Test);
     window.playToEnd();
     EXPECT_EQ(moraeOfLastCard(), (Strings{"て", "す", "と"}));
+}
+
+TEST_F(ReaderTest, ResetAfterATestReturnsToTheLoadedDeck)
+{
+    loadDeck(threeCards);
+    reader.run(Command::Test);
+    window.playToEnd();
+    reader.run(Command::Next);
+    EXPECT_EQ(window.shownFrame(), "終");
+    EXPECT_FALSE(window.isAvailable(Command::Shuffle));
+    reader.run(Command::Reset);
+    EXPECT_EQ(window.count, "3");
+    EXPECT_EQ(reader.deck().size(), 3);
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    EXPECT_TRUE(window.running);
+    EXPECT_EQ(reader.readingOrder().size(), 3);
 }
 
 TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)

@@ -20,15 +20,22 @@ printf '\x82\xa0\r\n' >"$work/50/TEST.krt"
 mkdir "$work/decks" "$work/a folder.krt"
 printf '\x82\xa0\r\n' >"$work/decks/deck.krt" # あ in Shift_JIS
 
-# Arguments | exit status | text expected on standard output | on standard error
+# Arguments | exit status | text expected on standard output | on standard error.
+# The usage and the errors are in Japanese; the option names stay as they are.
 cases=(
-    "--help|0|Usage: |"
-    "-h|0|[DECK]|"
+    "--help|0|使い方: yomiban [オプション] [DECK]|"
+    "--help|0|  -h, --help |"
+    "--help|0|  -v, --version |"
+    "-h|0|かるたファイル（.krt）|"
     "--version|0|yomiban $version|"
     "-v|0|yomiban $version|"
-    "--no-such-option|2||no-such-option"
-    "-x deck.krt|2||Usage: "
-    "one.krt two.krt|2||Usage: "
+    "--no-such-option|2||yomiban: 「--no-such-option」というオプションはありません。"
+    "-x deck.krt|2||「-x」というオプションはありません。"
+    "-platform offscreen|2||「-platform」というオプションはありません。"
+    "--help=yes|2||「--help=yes」: このオプションに値は付けられません。"
+    "-x deck.krt|2||使い方: yomiban [オプション] [DECK]"
+    "one.krt two.krt|2||かるたファイルは一つだけ指定できます。"
+    "one.krt two.krt|2||使い方: "
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r arguments expected_status expected_out expected_err <<<"$case"
@@ -36,6 +43,8 @@ for case in "${cases[@]}"; do
     # shellcheck disable=SC2086 # the arguments are split on purpose
     env -u DISPLAY -u WAYLAND_DISPLAY "$work/yomiban" $arguments >"$work/out" 2>"$work/err" || status=$?
     [ "$status" -eq "$expected_status" ] || fail "yomiban $arguments: exit status $status, not $expected_status"
+    ! grep -qE 'Usage|Options|Arguments|Unknown|Unexpected|Displays|Print' "$work/out" "$work/err" ||
+        fail "yomiban $arguments answered in English: $(cat "$work/out" "$work/err")"
     if [ -n "$expected_out" ]; then
         grep -qF -- "$expected_out" "$work/out" || fail "yomiban $arguments printed: $(cat "$work/out")"
         [ ! -s "$work/err" ] || fail "yomiban $arguments wrote to standard error: $(cat "$work/err")"

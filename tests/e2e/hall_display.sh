@@ -111,5 +111,28 @@ called=$(awk '$2 == "題" { t = $3 } $2 == "call" { c = $3 } END { printf "%d", 
 [ "$called" -ge 2500 ] && [ "$called" -le 3500 ] || fail "始め stayed $called ms, not 3 s"
 wait_for_colour "$(colour_of 題)" 3 12 12 "the title in the main window after the countdown"
 
+# The two screens of this X server share one name. Choosing the first of the
+# list (表示画面を出す画面 → 1), the main window's own, brings the display window
+# beside the main window, and the choice is kept with the screen's place.
+xdotool windowfocus "$main_window"
+sleep 0.3
+xdotool key alt+e
+sleep 0.3
+xdotool key v
+sleep 0.3
+xdotool key o
+sleep 0.3
+xdotool key 1
+screen0_pixel() { DISPLAY=$screen0 import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr a-f A-F; }
+for _ in $(seq 50); do
+    [ "$(screen0_pixel 840 150)" = "$(colour_of 題)" ] && break
+    sleep 0.1
+done
+[ "$(screen0_pixel 840 150)" = "$(colour_of 題)" ] ||
+    fail "choosing the first of two screens named alike did not bring the display window beside the main window"
+grep -qx 'screenGeometry=@Rect(0 0 1024 768)' "$XDG_CONFIG_HOME/yomiban/yomiban.conf" ||
+    fail "the chosen screen was not kept with its place: $(cat "$XDG_CONFIG_HOME/yomiban/yomiban.conf")"
+
 close_program
 echo "1 passed, 0 failed"

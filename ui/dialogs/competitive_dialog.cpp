@@ -74,7 +74,9 @@ CompetitiveDialog::CompetitiveDialog(const CompetitiveSettings& settings,
 
     m_durations = new QLabel(this);
     m_durations->setObjectName(QStringLiteral("lblDurations"));
-    m_durations->setWordWrap(true);
+    // Its lines are not wrapped: a wrapped label's height is not known to the
+    // dialog, which would cut its lines off. The dialog grows to hold them.
+    m_durations->setWordWrap(false);
     form->addRow(m_durations);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -17,6 +17,10 @@ namespace yomiban {
 namespace {
 
 const QString currentMark = QStringLiteral("▶ ");
+// An empty line of a deck is a card too: named, so that its line does not
+// look like a fault of the list.
+const QString emptyCard = QStringLiteral("（空の札）");
+
 const QString replayLine = QStringLiteral("感想戦");
 
 // "3. 空札 45番 あわれとも…（決まり字 あわれ）"
@@ -27,7 +31,7 @@ QString lineFor(std::size_t position, const HistoryEntry& entry)
         line += QStringLiteral("空札 ");
     if (entry.number > 0)
         line += QStringLiteral("%1番 ").arg(entry.number);
-    line += QString::fromStdString(entry.text);
+    line += entry.text.empty() ? emptyCard : QString::fromStdString(entry.text);
     line += entry.kimariji.empty()
                 ? QStringLiteral("（決まり字なし）")
                 : QStringLiteral("（決まり字 %1）").arg(QString::fromStdString(entry.kimariji));

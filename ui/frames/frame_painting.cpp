@@ -63,4 +63,16 @@ void paintCountdown(QPainter& painter, const QRect& area, const Countdown::View&
     painter.drawText(target, Qt::AlignCenter, text);
 }
 
+void paintPausedMark(QPainter& painter, const QRect& area)
+{
+    const int height = std::max(1, area.height() / 4);
+    const QRect band(area.left(), area.top() + (area.height() - height) / 2, area.width(), height);
+    painter.fillRect(band, pausedMarkBackground);
+    const QString text = QStringLiteral("中断");
+    const QRect target = inner(band);
+    painter.setFont(fittingFont(target, text));
+    painter.setPen(Qt::white);
+    painter.drawText(target, Qt::AlignCenter, text);
+}
+
 } // namespace yomiban

@@ -27,8 +27,13 @@ void paintCountdown(QPainter& painter, const QRect& area, const Countdown::View&
 // appears with its frame in every view.
 void paintCertainMark(QPainter& painter, const QRect& area);
 
+// The mark of a paused reading (中断): the word in white on a dark band across
+// the middle of `area`, over the picture, which stays visible above and below.
+void paintPausedMark(QPainter& painter, const QRect& area);
+
 inline const QColor countdownBackground{0xFF, 0xFF, 0xFF};
 inline const QColor certainMarkColour{0xE0, 0x60, 0x00};
 inline const QColor countdownWarningBackground{0xB0, 0x00, 0x20};
+inline const QColor pausedMarkBackground{0x20, 0x20, 0x20};
 
 } // namespace yomiban

@@ -34,6 +34,8 @@ void FramePresenter::addView(FrameView& view)
     view.showSource(FrameSource(m_shown));
     if (m_countdown)
         view.showCountdown(*m_countdown);
+    if (m_paused)
+        view.showPaused(true);
     if (!m_next.isEmpty() && m_timer.isActive())
         view.prepare(FrameSource(m_next));
 }
@@ -84,6 +86,15 @@ void FramePresenter::showCountdown(const Countdown::View& view)
     m_countdown = view;
     for (FrameView* frameView : m_views)
         frameView->showCountdown(view);
+}
+
+void FramePresenter::showPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    for (FrameView* view : m_views)
+        view->showPaused(paused);
 }
 
 void FramePresenter::timerStopped()

@@ -37,6 +37,8 @@ public:
     // so that no view waits for another's scaling.
     void show(const Frame& frame);
     void showCountdown(const Countdown::View& view);
+    // The reading paused (中断) or going on again, in every view.
+    void showPaused(bool paused);
     // The timer stopped: nothing is shown until it runs again, so no view
     // holds a prepared frame.
     void timerStopped();
@@ -55,6 +57,7 @@ private:
     // What every view shows now, for a view added later.
     Frame m_shown;
     std::optional<Countdown::View> m_countdown;
+    bool m_paused = false;
 };
 
 } // namespace yomiban

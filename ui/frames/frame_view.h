@@ -29,6 +29,10 @@ public:
     virtual void dropPrepared() = 0;
     // Shows the memorisation countdown until the next frame.
     virtual void showCountdown(const Countdown::View& view) = 0;
+    // Marks the reading as paused (中断) over whatever is shown, so that the
+    // players know the reader stopped rather than broke, or takes the mark
+    // away again; 再開 takes it away before the next frame.
+    virtual void showPaused(bool paused) = 0;
 };
 
 } // namespace yomiban

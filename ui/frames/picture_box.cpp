@@ -45,6 +45,17 @@ void PictureBox::showCountdown(const Countdown::View& view)
     repaint();
 }
 
+void PictureBox::showPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    repaint();
+    // The paint put the shown frame back over a frame painted ahead (after
+    // 再開, the next one): paint it ahead again before its tick.
+    m_slots.paintAhead();
+}
+
 void PictureBox::prepare(const FrameSource& source)
 {
     m_slots.prepare([&] { return render(source); });
@@ -107,14 +118,14 @@ void PictureBox::paintEvent(QPaintEvent* event)
     const PreparedFrame& shown = m_slots.shown();
     if (shown.isNull()) {
         painter.fillRect(area, palette().color(QPalette::Window));
-        return;
-    }
-    if (fits(shown)) {
+    } else if (fits(shown)) {
         painter.drawImage(area.topLeft(), shown.image());
-        return;
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area, shown.image());
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, shown.image());
+    if (m_paused)
+        paintPausedMark(painter, area);
 }
 
 } // namespace yomiban

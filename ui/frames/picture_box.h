@@ -35,6 +35,7 @@ public:
     void showSource(const FrameSource& source) override;
     void dropPrepared() override { m_slots.dropPrepared(); }
     void showCountdown(const Countdown::View& view) override;
+    void showPaused(bool paused) override;
 
     // The countdown on screen, or an empty text.
     QString countdownText() const
@@ -65,6 +66,7 @@ private:
 
     FrameSlots m_slots;
     std::optional<Countdown::View> m_countdown;
+    bool m_paused = false;
 };
 
 } // namespace yomiban

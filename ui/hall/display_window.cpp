@@ -93,6 +93,16 @@ void DisplayWindow::showCountdown(const Countdown::View& view)
     repaint();
 }
 
+void DisplayWindow::showPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    repaint();
+    // The paint put the shown frame back over a frame painted ahead.
+    m_slots.paintAhead();
+}
+
 void DisplayWindow::setBlanked(bool blanked)
 {
     m_blanked = blanked;
@@ -104,8 +114,14 @@ void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
     m_slots.widgetPainted();
     QPainter painter(this);
     const PreparedFrame& shown = m_slots.shown();
-    if (m_blanked || (shown.isNull() && !m_countdown)) {
+    if (m_blanked) {
         painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (shown.isNull() && !m_countdown) {
+        painter.fillRect(rect(), Qt::black);
+        if (m_paused)
+            paintPausedMark(painter, letterboxed(boxShape));
         return;
     }
     const QRect area = m_countdown ? letterboxed(boxShape) : pictureArea(shown);
@@ -120,6 +136,8 @@ void DisplayWindow::paintEvent(QPaintEvent* /*event*/)
     if (shown.image().deviceIndependentSize().toSize() != area.size())
         painter.setRenderHint(QPainter::SmoothPixmapTransform); // resized since it was rendered
     painter.drawImage(area, shown.image());
+    if (m_paused)
+        paintPausedMark(painter, area);
 }
 
 void DisplayWindow::keyPressEvent(QKeyEvent* event)

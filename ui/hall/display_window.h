@@ -31,6 +31,7 @@ public:
     void showSource(const FrameSource& source) override;
     void dropPrepared() override { m_slots.dropPrepared(); }
     void showCountdown(const Countdown::View& view) override;
+    void showPaused(bool paused) override;
 
     bool isBlanked() const { return m_blanked; }
     void setBlanked(bool blanked);
@@ -59,6 +60,7 @@ private:
     FrameSlots m_slots;
     std::optional<Countdown::View> m_countdown;
     bool m_blanked = false;
+    bool m_paused = false;
 };
 
 } // namespace yomiban

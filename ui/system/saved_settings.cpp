@@ -75,6 +75,9 @@ SavedSettings loadSettings(QSettings& store)
                                SavedSettings::highestHallPort, defaults.hallPort);
     settings.cardSets = cardSets(store);
     settings.certainMark = flag(store, "practice/certainMark", defaults.certainMark);
+    const QRect geometry = store.value(QStringLiteral("display/screenGeometry")).toRect();
+    if (!settings.displayScreen.isEmpty() && geometry.isValid())
+        settings.displayScreenGeometry = geometry;
     return settings;
 }
 
@@ -87,8 +90,10 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/openingPoem"), settings.timings.openingPoem);
     store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
     store.setValue(QStringLiteral("hall/port"), settings.hallPort);
-    if (!settings.displayScreen.isEmpty())
+    if (!settings.displayScreen.isEmpty()) {
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
+        store.setValue(QStringLiteral("display/screenGeometry"), settings.displayScreenGeometry);
+    }
     // The array is written whole, so that a deleted set does not stay behind.
     store.remove(QStringLiteral("cardSets"));
     store.beginWriteArray(QStringLiteral("cardSets"), static_cast<int>(settings.cardSets.size()));

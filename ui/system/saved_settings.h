@@ -4,6 +4,7 @@
 #include "core/turns.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class QSettings;
@@ -28,7 +29,9 @@ struct SavedSettings
 {
     bool competitive = false;
     CompetitiveSettings timings;
-    // The name of the screen chosen for the display window; empty for none.
+    // The screen chosen for the display window: its name (empty for none) and
+    // its place on the desktop, which tells apart two screens of one model.
+    // An empty place: known by name alone, as earlier versions kept it.
     QString displayScreen;
     // The port of 会場の端末に表示, the same from run to run so that a printed
     // QR code keeps working.
@@ -41,6 +44,7 @@ struct SavedSettings
     QList<NamedCardSet> cardSets;
     // The thin mark under the picture from the frame at which the card is certain.
     bool certainMark = false;
+    QRect displayScreenGeometry;
 
     friend bool operator==(const SavedSettings&, const SavedSettings&) = default;
 };

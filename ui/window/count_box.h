@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/window/fitting_line_edit.h"
 
 namespace yomiban {
 
 // The remaining-count box: the user may type at most three characters, while
-// longer values written by the program (such as -10) are shown whole. A count
-// too wide for the box at its font size is drawn smaller until it fits, so that
-// no digit is ever cut off.
-class CountBox : public QLineEdit
+// longer values written by the program (such as -10) are shown whole, drawn
+// smaller when they would not fit.
+class CountBox : public FittingLineEdit
 {
     Q_OBJECT
 
@@ -18,20 +17,11 @@ public:
     explicit CountBox(QWidget* parent = nullptr);
 
     void setCount(const QString& text);
-    // The point size the box is drawn at when its text fits.
-    void setDesignPointSize(qreal points);
-    // Room for the text inside the frame and the line edit's own margins.
-    int textRoom() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void keepTypedTextShort(const QString& text);
-    void fitText();
 
     QString m_accepted;
-    qreal m_designPoints = 0;
 };
 
 } // namespace yomiban

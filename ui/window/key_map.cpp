@@ -17,10 +17,10 @@ const std::array bindings = {
     KeyBinding{QKeyCombination(Qt::SHIFT, Qt::Key_F9), Command::Pause, KeyReach::Menu},
     KeyBinding{QKeyCombination(Qt::Key_Return), Command::Next, KeyReach::Window},
     KeyBinding{QKeyCombination(Qt::Key_Enter), Command::Next, KeyReach::Window},
-    KeyBinding{QKeyCombination(Qt::Key_PageDown), Command::Next, KeyReach::Clicker},
+    KeyBinding{QKeyCombination(Qt::Key_PageDown), Command::Next, KeyReach::Everywhere},
     KeyBinding{QKeyCombination(Qt::Key_Space), Command::Next, KeyReach::Clicker},
     KeyBinding{QKeyCombination(Qt::Key_Right), Command::Next, KeyReach::Clicker},
-    KeyBinding{QKeyCombination(Qt::Key_PageUp), Command::Again, KeyReach::Clicker},
+    KeyBinding{QKeyCombination(Qt::Key_PageUp), Command::Again, KeyReach::Everywhere},
     KeyBinding{QKeyCombination(Qt::Key_Left), Command::Again, KeyReach::Clicker},
     KeyBinding{QKeyCombination(Qt::Key_B), std::nullopt, KeyReach::Clicker},
 };

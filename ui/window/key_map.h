@@ -18,8 +18,14 @@ enum class KeyReach
     // A shortcut of the window wherever the focus is, text boxes included:
     // Enter, which acts as 次の札's default button.
     Window,
-    // A presentation clicker's key: everywhere but in a text box, which
-    // keeps its keys.
+    // A presentation clicker's page keys (PageDown, PageUp): in every window
+    // of the program whatever has the focus, the text boxes, the slider and
+    // the list 読んだ札 included, so that no control can take them from the
+    // game; never while a modal dialog is open.
+    Everywhere,
+    // The other keys a clicker may send (Space, Right, Left, B): where the
+    // focused control has no use for them. A text box keeps its keys, the
+    // slider its arrow keys once it has the focus (it takes it only from Tab).
     Clicker,
 };
 
@@ -36,7 +42,7 @@ struct KeyBinding
 std::span<const KeyBinding> keyBindings();
 
 // What `key` does, if anything: the one map from a key to a command, for
-// both windows.
+// every window of the program.
 std::optional<KeyBinding> bindingFor(QKeyCombination key);
 
 // The menu item's shortcut of `command`, or an empty sequence.

@@ -17,8 +17,10 @@
 #include "ui/system/twips.h"
 #include "ui/timing/frame_timer.h"
 #include "ui/window/count_box.h"
+#include "ui/window/fitting_line_edit.h"
 #include "ui/window/key_map.h"
 #include "ui/window/layout.h"
+#include "ui/window/program_keys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -112,7 +114,9 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     setupTabOrder();
     for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
         fitCaption(button);
-    resize(sizeFromTwips(clientWidth, clientHeight) + QSize(0, menuBar()->sizeHint().height()));
+    // The layout is fixed: the window keeps its preset's size.
+    setFixedSize(sizeFromTwips(clientWidth, clientHeight) +
+                 QSize(0, menuBar()->sizeHint().height()));
 
     m_reader.startUp();
     m_speed->setFocus();
@@ -175,9 +179,11 @@ void MainWindow::setupControls()
                            [this] { runCommand(Command::Test); });
     m_commands[slot(Command::Test)].button = test;
 
-    m_speed = new QLineEdit(QStringLiteral("500"), client);
+    m_speed = new FittingLineEdit(client);
+    m_speed->setText(QStringLiteral("500"));
     m_speed->setObjectName(QLatin1String(objectName::speedBox));
     m_speed->setFont(gothicFont(20.25));
+    m_speed->setDesignPointSize(20.25);
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_speed, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_reader.speedTyped(text.toStdString()); });
@@ -192,7 +198,8 @@ void MainWindow::setupControls()
     m_slider->setPageStep(1);
     // In the tab chain, so that the pace can be set from the keyboard; the
     // arrow keys move the thumb their own way (a scroll bar turns them round).
-    m_slider->setFocusPolicy(Qt::StrongFocus);
+    // A click leaves the focus where it was: the clicker's keys stay the game's.
+    m_slider->setFocusPolicy(Qt::TabFocus);
     m_slider->setInvertedControls(false);
     connect(m_slider, &QScrollBar::valueChanged, this,
             [this](int value) { runEvent([this, value] { m_reader.sliderMoved(value); }); });
@@ -220,6 +227,9 @@ void MainWindow::setupControls()
     m_countdownTimer->setTimerType(Qt::PreciseTimer);
     connect(m_countdownTimer, &QTimer::timeout, this,
             [this] { runEvent([this] { m_reader.countdownTick(monotonicMs()); }); });
+
+    // The clicker's page keys, whatever has the focus, in every window.
+    new ProgramKeys(*this, [this](const KeyBinding& binding) { runBinding(binding); });
 
     // A main window has no default button of its own: Enter runs Next wherever
     // the focus is, as long as Next is available.
@@ -439,7 +449,7 @@ void MainWindow::setOuterSize(const QSize& size)
     // The preset sizes include the frame and the title bar, which the window
     // system draws around the window's own size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(size - frame);
+    setFixedSize(size - frame);
 }
 
 void MainWindow::showVersionDialog()
@@ -665,8 +675,9 @@ void MainWindow::showAuto(bool on)
 void MainWindow::showPaused(bool paused)
 {
     m_commands[slot(Command::Pause)].action->setText(paused ? resumeCaption : pauseCaption);
-    if (m_hallService)
-        m_hallService->showPaused(paused);
+    // Every view shows the pause: the picture box, the display window, the
+    // pages in the hall.
+    m_presenter->showPaused(paused);
     updateControllers();
 }
 

@@ -27,6 +27,7 @@ namespace yomiban {
 
 class CountBox;
 class DisplayScreens;
+class FittingLineEdit;
 class FramePresenter;
 class FrameTimer;
 class HallService;
@@ -138,7 +139,7 @@ private:
     QLabel* m_remainingLabel = nullptr;
     CountBox* m_count = nullptr;
     QLabel* m_speedLabel = nullptr;
-    QLineEdit* m_speed = nullptr;
+    FittingLineEdit* m_speed = nullptr;
     QScrollBar* m_slider = nullptr;
     FrameTimer* m_timer = nullptr;
     std::unique_ptr<FramePresenter> m_presenter;

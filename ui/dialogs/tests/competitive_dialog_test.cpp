@@ -1,7 +1,11 @@
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/system/fonts.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace yomiban;
@@ -13,6 +17,7 @@ class CompetitiveDialogTest : public QObject
 private slots:
     void initTestCase() { Dialogs::answerMessagesAutomatically(true); }
     void competitiveDialogRefusesBadValuesAndKeepsTheOld();
+    void durationsAndTheChosenSpeedAreShownWhole();
 };
 
 void CompetitiveDialogTest::competitiveDialogRefusesBadValuesAndKeepsTheOld()
@@ -32,6 +37,34 @@ void CompetitiveDialogTest::competitiveDialogRefusesBadValuesAndKeepsTheOld()
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.settings().pauseMs, 10000);
+}
+
+void CompetitiveDialogTest::durationsAndTheChosenSpeedAreShownWhole()
+{
+    // The Hyakunin Isshu's averages: three lines once a timing is chosen.
+    CompetitiveDialog dialog(CompetitiveSettings{}, VerseLengths{17.2, 14.4}, 500);
+    dialog.setFont(uiFont()); // as the main window gives it
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* durations = dialog.findChild<QLabel*>("lblDurations");
+    for (const char* preset : {"cmdPreset5316", "cmdPreset4315"}) {
+        dialog.findChild<QPushButton*>(preset)->click();
+        QVERIFY(durations->text().contains("読み上げ速度を"));
+        QCoreApplication::processEvents();
+        // Every line of the text, wrapped as the label wraps it, inside the label.
+        const QRect room = durations->contentsRect();
+        const QRect needed = QFontMetrics(durations->font())
+                                 .boundingRect(room, int(durations->alignment()) | Qt::TextWordWrap,
+                                               durations->text());
+        QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
+                 qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
+                                .arg(preset)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(dialog.rect().contains(durations->geometry()));
+    }
 }
 
 QTEST_MAIN(CompetitiveDialogTest)

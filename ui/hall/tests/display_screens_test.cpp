@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace yomiban;
 
@@ -52,6 +54,28 @@ QJsonObject screen(const char* name, int x, int width, int height)
             {"logicalBaseDpi", 96}, {"dpr", 1}};
 }
 
+// A screen of the test's own. The offscreen platform tells its screens apart
+// by name and gives a second screen of one name the first one's place, so the
+// second screen of a name comes from here.
+class ScreenOfTheTest : public QPlatformScreen
+{
+public:
+    ScreenOfTheTest(QString name, const QRect& geometry)
+        : m_name(std::move(name)), m_geometry(geometry)
+    {
+    }
+    QRect geometry() const override { return m_geometry; }
+    int depth() const override { return 32; }
+    QImage::Format format() const override { return QImage::Format_RGB32; }
+    QString name() const override { return m_name; }
+    QDpi logicalDpi() const override { return {96, 96}; }
+    QDpi logicalBaseDpi() const override { return {96, 96}; }
+
+private:
+    QString m_name;
+    QRect m_geometry;
+};
+
 } // namespace
 
 class DisplayScreensTest : public QObject
@@ -65,8 +89,12 @@ private slots:
 
     void opensFullScreenOnTheSecondScreenAndShowsTheSameFrames();
     void clickerKeysDriveAGameFromTheDisplayWindow();
+    void pauseIsMarkedOnTheDisplayWindow();
     void theChosenScreenIsKeptByName();
+    void screensOfTheSameNameAreToldApart();
     void aScreenThatGoesAwaySendsTheWindowBack();
+    void onOneScreenTheWindowOpensBesideTheMainWindow();
+    void withNoRoomBesideTheWindowCoversOnlyThePictureBox();
     void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
 
 private:
@@ -77,9 +105,13 @@ private:
         return shot.pixelColor(shot.width() / 2, shot.height() / 2);
     }
     void startGame();
+    // The main window's controls, the column right of the picture box, on the desktop.
+    QRect controlsOnTheDesktop() const;
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
+    // Removed (and deleted by Qt) after each test.
+    QPlatformScreen* m_secondScreen = nullptr;
 };
 
 void DisplayScreensTest::initTestCase()
@@ -103,6 +135,8 @@ void DisplayScreensTest::cleanup()
 {
     m_window.reset();
     m_folder.reset();
+    if (m_secondScreen)
+        QWindowSystemInterface::handleScreenRemoved(std::exchange(m_secondScreen, nullptr));
 }
 
 void DisplayScreensTest::startGame()
@@ -183,16 +217,52 @@ void DisplayScreensTest::clickerKeysDriveAGameFromTheDisplayWindow()
     QTest::keyClick(display(), Qt::Key_F11);
     QVERIFY(display()->isFullScreen());
 
-    // In the main window the same keys work, but not in a text box.
+    // In the main window the same keys work; a text box keeps the keys it
+    // types with, but the clicker's PageDown and PageUp work there too.
     m_window->findChild<QPushButton*>("cmdShuffle")->click();
     m_window->findChild<QPushButton*>("cmdStart")->click();
     QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
-    m_window->findChild<QLineEdit*>("Text1")->setFocus();
-    QTest::keyClick(m_window->findChild<QLineEdit*>("Text1"), Qt::Key_PageDown);
+    auto* speed = m_window->findChild<QLineEdit*>("Text1");
+    speed->setFocus();
+    speed->end(false);
+    QTest::keyClick(speed, Qt::Key_Space);
     QCOMPARE(count->text(), QStringLiteral("2"));
+    QCOMPARE(speed->text(), QStringLiteral("20 "));
+    QTest::keyClick(speed, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(again->isEnabled(), 5000);
     m_window->findChild<QWidget*>("Image1")->setFocus();
     QTest::keyClick(m_window->findChild<QWidget*>("Image1"), Qt::Key_Right);
-    QCOMPARE(count->text(), QStringLiteral("1"));
+    QCOMPARE(count->text(), QStringLiteral("0"));
+}
+
+void DisplayScreensTest::pauseIsMarkedOnTheDisplayWindow()
+{
+    // 中断 in white on a dark band across the middle of the picture.
+    const auto marked = [this] {
+        const QImage shot = display()->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2 - shot.height() / 9) ==
+               QColor(0x20, 0x20, 0x20);
+    };
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    startGame();
+    QTRY_VERIFY(m_window->findChild<PictureBox*>("Image1")->frameName() != QStringLiteral("始"));
+    QVERIFY(!marked());
+    m_window->findChild<QAction*>("mnuPause")->trigger();
+    QVERIFY(marked());
+
+    // A display window opened during the pause shows it too.
+    display()->close();
+    QTRY_VERIFY(!display());
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(marked());
+
+    m_window->findChild<QAction*>("mnuPause")->trigger();
+    QVERIFY(!marked());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
+    QVERIFY(!marked());
 }
 
 void DisplayScreensTest::theChosenScreenIsKeptByName()
@@ -214,6 +284,60 @@ void DisplayScreensTest::theChosenScreenIsKeptByName()
     QCOMPARE(next.displayScreens()->targetScreen()->name(), QStringLiteral("LAPTOP"));
 }
 
+void DisplayScreensTest::screensOfTheSameNameAreToldApart()
+{
+    // Two monitors of one model, or two screens of one X server.
+    setScreens({screen("screen", 0, 1024, 768)});
+    m_secondScreen = new ScreenOfTheTest("screen", QRect(1024, 0, 800, 600));
+    QWindowSystemInterface::handleScreenAdded(m_secondScreen);
+    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+    QScreen* const first = QGuiApplication::screens().at(0);
+    QScreen* const second = QGuiApplication::screens().at(1);
+    QCOMPARE(first->name(), second->name());
+    m_window->setScreen(first);
+    auto* menu = m_window->findChild<QMenu*>("mnuDisplayScreen");
+    const auto checked = [menu] {
+        QStringList marked;
+        for (QAction* item : menu->actions()) {
+            if (item->isChecked())
+                marked << item->text();
+        }
+        return marked;
+    };
+    QTRY_COMPARE(menu->actions().size(), 2);
+    const QString firstItem = menu->actions().at(0)->text();
+    const QString secondItem = menu->actions().at(1)->text();
+    QVERIFY2(firstItem.contains("screen") && firstItem.contains("1024×768") &&
+                 firstItem.contains("0,0"),
+             qPrintable(firstItem));
+    QVERIFY2(secondItem.contains("screen") && secondItem.contains("800×600") &&
+                 secondItem.contains("1024,0"),
+             qPrintable(secondItem));
+    QCOMPARE(checked(), QStringList{secondItem}); // by default, not the main window's
+
+    menu->actions().at(0)->trigger(); // the main window's own screen
+    QCOMPARE(checked(), QStringList{firstItem});
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->screen(), first);
+    QVERIFY(!display()->isFullScreen());
+
+    menu->actions().at(1)->trigger();
+    QCOMPARE(checked(), QStringList{secondItem});
+    QTRY_COMPARE(display()->screen(), second);
+    QVERIFY(display()->isFullScreen());
+    QCOMPARE(display()->geometry(), QRect(1024, 0, 800, 600));
+
+    // The next run knows which of the two it was.
+    menu->actions().at(0)->trigger();
+    m_window.reset();
+    MainWindow next(m_folder->path().toStdString());
+    next.setScreen(first);
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.displayScreens()->targetScreen(), first);
+}
+
 void DisplayScreensTest::aScreenThatGoesAwaySendsTheWindowBack()
 {
     m_window->findChild<QAction*>("mnuDisplay")->trigger();
@@ -225,11 +349,64 @@ void DisplayScreensTest::aScreenThatGoesAwaySendsTheWindowBack()
     QCOMPARE(display()->screen()->name(), QStringLiteral("LAPTOP"));
     QVERIFY(!display()->isFullScreen());
     QVERIFY(QRect(0, 0, 1024, 768).contains(display()->geometry()));
+    QVERIFY(!display()->frameGeometry().intersects(controlsOnTheDesktop()));
     QTRY_COMPARE(m_window->findChild<QMenu*>("mnuDisplayScreen")->actions().size(), 1);
 
     // The game goes on.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPushButton*>("cmdAgain")->isEnabled(), 5000);
     QCOMPARE(displayCentre(), QColor(0xffaaaa00));
+}
+
+QRect DisplayScreensTest::controlsOnTheDesktop() const
+{
+    QRect column;
+    for (const char* name : {"Label2", "txtCount", "Label1", "cmdTest", "Text1", "HScroll1",
+                             "cmdStart", "cmdNext", "cmdShuffle", "cmdAgain"}) {
+        const auto* control = m_window->findChild<QWidget*>(name);
+        column |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    }
+    return column;
+}
+
+void DisplayScreensTest::onOneScreenTheWindowOpensBesideTheMainWindow()
+{
+    setScreens({screen("LAPTOP", 0, 1024, 768)});
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    m_window->move(0, 0);
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(!display()->isFullScreen());
+    const QRect placed = display()->frameGeometry();
+    QVERIFY2(!placed.intersects(m_window->frameGeometry()) &&
+                 QRect(0, 0, 1024, 768).contains(placed) && placed.width() >= 300,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+
+    // Moved by the operator, closed and opened again: where it was last.
+    display()->setGeometry(QRect(600, 500, 400, 250));
+    display()->close();
+    QTRY_VERIFY(!display());
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QCOMPARE(display()->geometry(), QRect(600, 500, 400, 250));
+}
+
+void DisplayScreensTest::withNoRoomBesideTheWindowCoversOnlyThePictureBox()
+{
+    // The large preset on a laptop's screen: the main window takes nearly all of it.
+    setScreens({screen("LAPTOP", 0, 1024, 768)});
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    m_window->findChild<QAction*>("mnu1024")->trigger();
+    m_window->move(0, 0);
+    m_window->findChild<QAction*>("mnuDisplay")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(display()));
+    QVERIFY(!display()->isFullScreen());
+    QVERIFY(!display()->frameGeometry().intersects(controlsOnTheDesktop()));
+    QVERIFY(QRect(0, 0, 1024, 768).contains(display()->frameGeometry()));
+    QVERIFY(display()->width() >= 300);
 }
 
 void DisplayScreensTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()

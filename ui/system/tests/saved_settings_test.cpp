@@ -14,6 +14,7 @@ private slots:
     void nonsenseInTheSettingsFileGivesTheDefaults();
     void whatIsSavedIsReadBack();
     void aCardSetNamedTwiceKeepsTheFirst();
+    void aScreenKeptByNameAloneIsReadByName();
 };
 
 void SavedSettingsTest::nonsenseInTheSettingsFileGivesTheDefaults()
@@ -45,6 +46,7 @@ void SavedSettingsTest::whatIsSavedIsReadBack()
     saved.competitive = true;
     saved.timings = CompetitiveSettings{40, 20, 0, false, 60};
     saved.displayScreen = QStringLiteral("PROJECTOR");
+    saved.displayScreenGeometry = QRect(1024, 0, 800, 600);
     saved.cardSets = {{QStringLiteral("初めの二十枚"), QStringLiteral("1-20")},
                       {QStringLiteral("青と十の位"), QStringLiteral("3, 5-6, 91-100")},
                       {QStringLiteral("empty"), QString()}};
@@ -84,6 +86,24 @@ void SavedSettingsTest::aCardSetNamedTwiceKeepsTheFirst()
     // 0 is no card of any deck; a name and numbers are kept trimmed.
     const QList<NamedCardSet> expected = {{"a", "1-3"}, {"b", "7"}};
     QCOMPARE(loadSettings(store).cardSets, expected);
+}
+
+void SavedSettingsTest::aScreenKeptByNameAloneIsReadByName()
+{
+    // As earlier versions kept it, and with a place that makes no sense.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("yomiban.conf"));
+    for (const char* place :
+         {"", "screenGeometry=nonsense\n", "screenGeometry=@Rect(0 0 -5 0)\n"}) {
+        QFile settings(file);
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QByteArray("[display]\nscreen=PROJECTOR\n") + place);
+        settings.close();
+        QSettings store(file, QSettings::IniFormat);
+        const SavedSettings read = loadSettings(store);
+        QCOMPARE(read.displayScreen, QStringLiteral("PROJECTOR"));
+        QCOMPARE(read.displayScreenGeometry, QRect());
+    }
 }
 
 QTEST_MAIN(SavedSettingsTest)

@@ -15,6 +15,7 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -57,6 +58,7 @@ private slots:
     void cleanup();
 
     void controlsSitAtTheirPlaces();
+    void windowKeepsItsPresetSize();
     void captionsAndFonts();
     void menusAndShortcutKeys();
     void availabilityIsMirroredOnButtonAndMenuItem();
@@ -72,8 +74,12 @@ private slots:
     void noCommandLeavesTheFocusInAValueBox_data();
     void noCommandLeavesTheFocusInAValueBox();
     void tabReachesEveryAvailableControlInOrder();
+    void clickerKeysAreNotTakenByTheSlider();
+    void clickerAndGameKeysWorkInTheHistoryList();
+    void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
+    void speedShowsFourDigitsWholeAtBothPresets();
     void captionsUseATrueBoldFaceAndFitTheirButtons();
     void standardDialogsSpeakJapanese();
     void deckDialogChangesNoFile();
@@ -81,7 +87,9 @@ private slots:
     void presetsSetTheSpeedFromTheDeck();
     void historyListsTheCardsReadInOrder();
     void cardChoicesReachTheGameAndAreKept();
+    void historyNamesAnEmptyCard();
     void memorisationCountdownTakesThePictureBox();
+    void pauseIsMarkedUntilResumed();
     void eachTickPaintsTheFramePreparedBeforeIt_data();
     void eachTickPaintsTheFramePreparedBeforeIt();
 
@@ -214,6 +222,23 @@ void MainWindowTest::controlsSitAtTheirPlaces()
     QCOMPARE(m_window->frameGeometry().size(),
              sizeFromTwips(presets[0].window.width(), presets[0].window.height()));
     checkLayout(0);
+}
+
+void MainWindowTest::windowKeepsItsPresetSize()
+{
+    // The layout is fixed: the presets are how the size is chosen, and the
+    // window can be made neither larger nor smaller.
+    for (const char* preset : {"mnu1024", "mnu800"}) {
+        action(preset)->trigger();
+        const QSize size = m_window->size();
+        for (const QSize& asked : {QSize(400, 300), QSize(2000, 1500)}) {
+            m_window->resize(asked);
+            QCOMPARE(m_window->size(), size);
+        }
+        // What the window manager is told.
+        QCOMPARE(m_window->windowHandle()->minimumSize(), size);
+        QCOMPARE(m_window->windowHandle()->maximumSize(), size);
+    }
 }
 
 void MainWindowTest::captionsAndFonts()
@@ -419,7 +444,8 @@ void MainWindowTest::refusedSpeedShowsTheMessage()
     widget<QPushButton>("cmdShuffle")->click();
     widget<QLineEdit>("Text1")->setText("0");
     widget<QPushButton>("cmdStart")->click();
-    QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("数値を入力して下さい")});
+    QCOMPARE(Dialogs::takeMessages(),
+             QStringList{QStringLiteral("数値を入力して下さい\n（1～3000 ミリ秒）")});
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("500"));
     QVERIFY(!m_window->findChild<FrameTimer*>("TimerA")->isActive());
 }
@@ -610,6 +636,114 @@ void MainWindowTest::tabReachesEveryAvailableControlInOrder()
     QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("501"));
 }
 
+void MainWindowTest::clickerKeysAreNotTakenByTheSlider()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    auto* slider = widget<QScrollBar>("HScroll1");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n\x82\xA6\r\n\x82\xA8\r\n"); // あいうえお
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+
+    // The pace set with the mouse on the slider's arrow leaves the keyboard
+    // focus where it was.
+    QTest::mouseClick(slider, Qt::LeftButton, {},
+                      QPoint(slider->width() - 4, slider->height() / 2));
+    QCOMPARE(slider->value(), 6);
+    QVERIFY(QApplication::focusWidget() != slider);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("4"));
+    playCard();
+
+    // Reached with Tab, the slider keeps its arrow keys, and PageDown and
+    // PageUp stay the clicker's.
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(slider->value(), 7);
+    QTest::keyClick(slider, Qt::Key_PageUp); // the same card again
+    QCOMPARE(count->text(), QStringLiteral("4"));
+    QVERIFY(!widget("cmdAgain")->isEnabled());
+    playCard();
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    QCOMPARE(slider->value(), 7);
+    playCard();
+
+    // So do the text boxes.
+    for (const char* box : {"Text1", "txtCount"}) {
+        widget(box)->setFocus();
+        const int before = count->text().toInt();
+        QTest::keyClick(widget(box), Qt::Key_PageDown);
+        QCOMPARE(count->text(), QString::number(before - 1));
+        playCard();
+    }
+    QCOMPARE(widget<QLineEdit>("Text1")->text(), QStringLiteral("7"));
+}
+
+void MainWindowTest::clickerAndGameKeysWorkInTheHistoryList()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n\x82\xA6\r\n"); // あ, い, う, え
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    action("mnuHistory")->trigger();
+    HistoryDialog* history = m_window->historyDialog();
+    QVERIFY(QTest::qWaitForWindowActive(history));
+    auto* list = history->findChild<QListWidget*>("lstHistory");
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QStringLiteral("3"));
+    playCard();
+    QTest::keyClick(list, Qt::Key_PageUp);
+    QVERIFY(!widget("cmdAgain")->isEnabled());
+    playCard();
+    QTest::keyClick(list, Qt::Key_F2);
+    QCOMPARE(count->text(), QStringLiteral("2"));
+    playCard();
+    QTest::keyClick(list, Qt::Key_Return); // 次の札, as in the main window
+    QCOMPARE(count->text(), QStringLiteral("1"));
+    QVERIFY(history->isVisible());
+    QCOMPARE(list->count(), 4);
+
+    // The list's own keys stay its own.
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), history->text());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!history->isVisible());
+}
+
+void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+
+    QStringList pressed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_F2, Qt::Key_F7}) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(focus, key);
+            pressed << count->text() + (widget("cmdAgain")->isEnabled() ? "" : " reading");
+        }
+        dialog->reject();
+    });
+    poll.start(10);
+    action("mnuCompetitiveSettings")->trigger();
+    QCOMPARE(pressed, QStringList({"2", "2", "2", "2"}));
+}
+
 void MainWindowTest::versionDialogOutlivesTheMainWindowClosedByTheWindowManager()
 {
     action("mnuVar")->trigger();
@@ -670,6 +804,40 @@ void MainWindowTest::countShowsThreeDigitsWholeAtBothPresets()
     }
     m_window->showCount("7");
     QCOMPARE(count->font().pointSizeF(), 48.0);
+}
+
+void MainWindowTest::speedShowsFourDigitsWholeAtBothPresets()
+{
+    auto* speed = widget<QLineEdit>("Text1");
+    widget("Image1")->setFocus(); // no cursor and no selection in the box
+    for (const char* preset : {"mnu800", "mnu1024"}) {
+        action(preset)->trigger();
+        for (const char* text : {"1", "500", "999", "1000", "2999", "3000"}) {
+            speed->setText(QString::fromLatin1(text));
+            const QImage box = speed->grab().toImage();
+            int firstInk = -1;
+            int lastInk = -1;
+            for (int x = 3; x < box.width() - 3; ++x) {
+                for (int y = 3; y < box.height() - 3; ++y) {
+                    if (qGray(box.pixel(x, y)) < 100) {
+                        if (firstInk < 0)
+                            firstInk = x;
+                        lastInk = x;
+                        break;
+                    }
+                }
+            }
+            const QString where = QStringLiteral("%1 at %2").arg(text, preset);
+            QVERIFY2(firstInk > 4 && lastInk < box.width() - 5, qPrintable(where));
+            QVERIFY2(QFontMetrics(speed->font()).horizontalAdvance(QString::fromLatin1(text)) <
+                         speed->width() - 9,
+                     qPrintable(where));
+            // Still the large digits of the box, read from across the table.
+            QVERIFY2(speed->font().pointSizeF() >= 15, qPrintable(where));
+        }
+    }
+    speed->setText(QStringLiteral("500"));
+    QCOMPARE(speed->font().pointSizeF(), 20.25);
 }
 
 void MainWindowTest::captionsUseATrueBoldFaceAndFitTheirButtons()
@@ -897,6 +1065,24 @@ void MainWindowTest::cardChoicesReachTheGameAndAreKept()
     QVERIFY(next.reader().selection().everyCard());
 }
 
+void MainWindowTest::historyNamesAnEmptyCard()
+{
+    loadDeck("\r\n\r\n"); // two empty lines: two empty cards
+    QCOMPARE(widget<QLineEdit>("txtCount")->text(), QStringLiteral("2"));
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    action("mnuHistory")->trigger();
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    widget<QPushButton>("cmdNext")->click();
+    playCard();
+    widget<QPushButton>("cmdNext")->click(); // 終
+    const QStringList lines = m_window->historyDialog()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines)
+        QVERIFY2(line.contains(QStringLiteral("番 （空の札）")), qPrintable(line));
+}
+
 void MainWindowTest::memorisationCountdownTakesThePictureBox()
 {
     QVERIFY(action("mnuMemorise")->isEnabled());
@@ -919,6 +1105,53 @@ void MainWindowTest::memorisationCountdownTakesThePictureBox()
     QVERIFY(!action("mnuMemorise")->isEnabled()); // not while a card is read
     playCard();
     QVERIFY(action("mnuMemorise")->isEnabled());
+}
+
+void MainWindowTest::pauseIsMarkedUntilResumed()
+{
+    // The mark: 中断 in white on a dark band across the middle of the picture.
+    const auto marked = [this] {
+        const QImage box = image()->grab().toImage();
+        const int middle = box.height() / 2;
+        bool lettered = false;
+        for (int x = box.width() / 4; x < box.width() * 3 / 4 && !lettered; ++x)
+            lettered = qGray(box.pixel(x, middle)) > 200;
+        return box.pixelColor(box.width() / 2, middle - box.height() / 9) ==
+                   QColor(0x20, 0x20, 0x20) &&
+               lettered;
+    };
+    loadDeck("\x82\xA0\x82\xA2\x82\xA4\r\n"); // あいう
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("40");
+    widget<QPushButton>("cmdStart")->click();
+    QTRY_VERIFY(shownFrame() != QStringLiteral("始"));
+    QVERIFY(!marked());
+
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QVERIFY(marked());
+    QTest::qWait(100);
+    QVERIFY(marked());
+    const QString pausedAt = shownFrame();
+
+    // 再開 takes it away before the next frame, which is painted ahead into
+    // the window's store before its tick as ever, and the card goes on.
+    QTest::keyClick(m_window.get(), Qt::Key_F9, Qt::ShiftModifier);
+    QVERIFY(!marked());
+    QCOMPARE(shownFrame(), pausedAt);
+    const auto* store = dynamic_cast<const QImage*>(m_window->backingStore()->paintDevice());
+    QVERIFY(store && !image()->preparedFrame().isNull());
+    const QPoint inBox = image()->mapTo(m_window.get(), image()->contentsRect().center());
+    QCOMPARE(store->pixelColor(inBox), image()->preparedFrame().image().pixelColor(2, 2));
+    QTRY_VERIFY(shownFrame() != pausedAt);
+    QVERIFY(!marked());
+    playCard();
+
+    // Reset ends a pause, and its mark.
+    widget<QPushButton>("cmdAgain")->click();
+    action("mnuPause")->trigger();
+    QVERIFY(marked());
+    action("mnuReset")->trigger();
+    QVERIFY(!marked());
 }
 
 void MainWindowTest::eachTickPaintsTheFramePreparedBeforeIt_data()
