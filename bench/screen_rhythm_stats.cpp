@@ -386,16 +386,17 @@ std::string onScreen(const std::vector<Rhythm>& runs)
            " in all runs; probe resolution " + withRange(spreadOf(runs, &Rhythm::resolution), 1);
 }
 
-} // namespace
+// (condition, preset, speed, timer, in-app) → one Rhythm per run.
+using RunKey = std::tuple<QString, QString, int, QString, bool>;
 
-int rhythmStats(const QString& folder)
+// Every pass in `folder` ("condition-preset-timer-run.log" and the files
+// beside it), card by card; adds the conditions and speeds it finds.
+std::map<RunKey, std::vector<Rhythm>> collectRuns(const QString& folder, QStringList& conditions,
+                                                  std::set<int>& speeds, int& passCount)
 {
-    // (condition, preset, speed, timer, in-app) → one Rhythm per run.
-    using Key = std::tuple<QString, QString, int, QString, bool>;
-    std::map<Key, std::vector<Rhythm>> runs;
-    QStringList conditions = {"idle", "busy", "stall", "busyhost"};
-    std::set<int> speeds;
+    std::map<RunKey, std::vector<Rhythm>> runs;
     const QStringList passes = QDir(folder).entryList({"*.log"}, QDir::Files, QDir::Name);
+    passCount = static_cast<int>(passes.size());
     for (const QString& pass : passes) {
         const QStringList parts = pass.chopped(4).split('-');
         if (parts.size() != 4)
@@ -413,6 +414,17 @@ int rhythmStats(const QString& folder)
                 runs[{parts[0], parts[1], card.speed, parts[2], false}].push_back(*rhythm);
         }
     }
+    return runs;
+}
+
+} // namespace
+
+int rhythmStats(const QString& folder)
+{
+    QStringList conditions = {"idle", "busy", "stall", "busyhost"};
+    std::set<int> speeds;
+    int passCount = 0;
+    auto runs = collectRuns(folder, conditions, speeds, passCount);
 
     for (const QString& condition : conditions) {
         const bool stalled = condition == "stall" || condition == "busyhost";
@@ -476,5 +488,163 @@ int rhythmStats(const QString& folder)
             }
         }
     }
-    return passes.isEmpty() ? 1 : 0;
+    return passCount == 0 ? 1 : 0;
+}
+
+namespace {
+
+// "key value..." lines of a pass's .usage or .viewers file.
+std::map<QByteArray, QList<QByteArray>> keyValues(const QString& file)
+{
+    std::map<QByteArray, QList<QByteArray>> values;
+    for (const QByteArray& line : linesOf(file)) {
+        QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2)
+            values[fields.takeFirst()] = fields;
+    }
+    return values;
+}
+
+QByteArray word(const std::map<QByteArray, QList<QByteArray>>& values, const char* key,
+                int index = 0)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? QByteArray() : found->second.value(index);
+}
+
+double number(const std::map<QByteArray, QList<QByteArray>>& values, const char* key, int index = 0)
+{
+    const QByteArray text = word(values, key, index);
+    return text.isEmpty() ? std::nan("") : text.toDouble();
+}
+
+Spread spreadOfValues(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {percentile(values, 0.5), *low, *high};
+}
+
+} // namespace
+
+// The rows of bench/hall_load.sh: the main window's rhythm, the program's
+// memory and CPU with `viewerCount` viewers ("with") against none ("without"),
+// and whether every viewer was told every frame.
+int hallLoadStats(const QString& folder, int viewerCount, int viewersNice)
+{
+    QStringList conditions;
+    std::set<int> speeds;
+    int passCount = 0;
+    auto runs = collectRuns(folder, conditions, speeds, passCount);
+    const std::string viewers = std::to_string(viewerCount) + " viewers";
+    const std::string niceness = " (viewers at nice " + std::to_string(viewersNice) + ")";
+
+    for (const int speed : speeds) {
+        const auto& with = runs[{"with", "800", speed, "precise", false}];
+        const auto& without = runs[{"without", "800", speed, "precise", false}];
+        const auto& withApp = runs[{"with", "800", speed, "precise", true}];
+        const auto& withoutApp = runs[{"without", "800", speed, "precise", true}];
+        if (with.empty() || without.empty())
+            continue;
+        const Spread p99 = spreadOf(with, &Rhythm::p99);
+        const Spread reference = spreadOf(without, &Rhythm::p99);
+        const double added = p99.median - reference.median;
+        printRow(
+            {"6. hall, " + viewers + " on loopback: main window through the X server, 800×600, " +
+                 std::to_string(speed) + " ms (" + std::to_string(with.size()) + " runs): p99 (ms)",
+             withRange(p99) + "; drift " + withRange(spreadOf(with, &Rhythm::drift)) +
+                 "; in-app p99 " + withRange(spreadOf(withApp, &Rhythm::p99)),
+             withRange(reference) + " without viewers (server on); drift " +
+                 withRange(spreadOf(without, &Rhythm::drift)) + "; in-app p99 " +
+                 withRange(spreadOf(withoutApp, &Rhythm::p99)),
+             (added >= 0 ? "+" : "") + formatNumber(added, 3) + " ms", "≤ +0.5 ms", added <= 0.5});
+    }
+
+    // Memory, CPU and delivery, pass by pass.
+    std::vector<double> connectedPerViewer;
+    std::vector<double> afterCardsPerViewer;
+    std::vector<double> rssWithout;
+    std::vector<double> growthWithout;
+    std::vector<double> cpuWith;
+    std::vector<double> cpuWithout;
+    std::vector<double> cpuViewers;
+    std::vector<double> guiWith;
+    std::vector<double> guiWithout;
+    int passesWith = 0;
+    int delivered = 0;
+    double fewestFrames = std::numeric_limits<double>::infinity();
+    double mostFrames = 0;
+    double framesShown = 0;
+    std::string faults;
+    const QStringList usages = QDir(folder).entryList({"*.usage"}, QDir::Files, QDir::Name);
+    for (const QString& usageFile : usages) {
+        const QString base = folder + "/" + usageFile.chopped(6);
+        const bool withViewers = usageFile.startsWith("with-");
+        const auto usage = keyValues(base + ".usage");
+        const double before = number(usage, "rss_before");
+        const double connected = number(usage, "rss_connected");
+        const double after = number(usage, "rss_after");
+        const double frames = number(usage, "frames");
+        const double cpuPerFrame = number(usage, "cpu_ns") / frames / 1000; // µs
+        const double guiPerFrame = number(usage, "gui_cpu_ns") / frames / 1000;
+        if (!withViewers) {
+            rssWithout.push_back(after);
+            growthWithout.push_back(after - before);
+            cpuWithout.push_back(cpuPerFrame);
+            guiWithout.push_back(guiPerFrame);
+            continue;
+        }
+        ++passesWith;
+        connectedPerViewer.push_back((connected - before) / viewerCount);
+        afterCardsPerViewer.push_back((after - before) / viewerCount);
+        cpuWith.push_back(cpuPerFrame);
+        guiWith.push_back(guiPerFrame);
+        cpuViewers.push_back(number(usage, "viewers_cpu_ns") / frames / 1000);
+        const auto told = keyValues(base + ".viewers");
+        const double fewest = number(told, "frames", 0);
+        fewestFrames = std::min(fewestFrames, fewest);
+        mostFrames = std::max(mostFrames, number(told, "frames", 1));
+        framesShown = std::max(framesShown, frames);
+        const bool all = number(told, "connected") == viewerCount && number(told, "dropped") == 0 &&
+                         word(told, "same") == "yes" && fewest >= frames;
+        delivered += all ? 1 : 0;
+        if (!all) {
+            faults += " " + usageFile.chopped(6).toStdString() + ": connected " +
+                      formatNumber(number(told, "connected"), 0) + ", dropped " +
+                      formatNumber(number(told, "dropped"), 0) + ", same " +
+                      word(told, "same").toStdString() + ", frames " + formatNumber(fewest, 0) +
+                      " of " + formatNumber(frames, 0) + ";";
+        }
+    }
+    if (passesWith == 0)
+        return 1;
+    printRow({"6. hall, " + viewers + ": every viewer told every frame (" +
+                  std::to_string(passesWith) + " runs)",
+              std::to_string(delivered) + " of " + std::to_string(passesWith) +
+                  " runs; frames announced to each viewer " + formatNumber(fewestFrames, 0) + "–" +
+                  formatNumber(mostFrames, 0) + faults,
+              formatNumber(framesShown, 0) + " frames shown by the window", "–",
+              "every viewer, every frame", delivered == passesWith});
+    const Spread connected = spreadOfValues(connectedPerViewer);
+    printRow({"6. hall, memory per viewer: VmRSS connected − before, ÷ " +
+                  std::to_string(viewerCount) + " (KiB)",
+              withRange(connected, 1) + "; after the cards " +
+                  withRange(spreadOfValues(afterCardsPerViewer), 1),
+              "program without viewers " + withRange(spreadOfValues(rssWithout), 0) +
+                  " KiB after the cards (grew " + withRange(spreadOfValues(growthWithout), 0) +
+                  " KiB over them)",
+              "–", "stated", true});
+    const Spread cpu = spreadOfValues(cpuWith);
+    const Spread cpuReference = spreadOfValues(cpuWithout);
+    printRow({"6. hall, CPU at the tick: the program's CPU time over the cards ÷ frames (µs)",
+              withRange(cpu, 0) + " with " + viewers + ", of which the GUI thread " +
+                  withRange(spreadOfValues(guiWith), 0) + "; the viewers' own " +
+                  withRange(spreadOfValues(cpuViewers), 0) + " on the same cores" + niceness,
+              withRange(cpuReference, 0) + " without viewers, of which the GUI thread " +
+                  withRange(spreadOfValues(guiWithout), 0),
+              formatNumber((cpu.median - cpuReference.median) / viewerCount, 2) +
+                  " µs per viewer and frame",
+              "stated", true});
+    return 0;
 }

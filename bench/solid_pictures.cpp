@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <cstdio>
 
 namespace {
 
@@ -73,4 +74,11 @@ bool writeSolidPictures(const QString& folder)
     }
     QFile deck(folder + "/TEST.krt");
     return deck.open(QIODevice::WriteOnly) && deck.write(benchmarkCard().toUtf8() + "\r\n") > 0;
+}
+
+int printSolidColours()
+{
+    for (const SolidPicture& picture : solidPictures)
+        std::printf("%06X %s\n", static_cast<unsigned>(picture.rgb), picture.name);
+    return 0;
 }

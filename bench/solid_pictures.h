@@ -25,3 +25,7 @@ QString benchmarkCard();
 
 // Writes every picture of solidPictures and TEST.krt, the card, into `folder`.
 bool writeSolidPictures(const QString& folder);
+
+// Prints every picture's colour and frame name, "RRGGBB name" a line, for the
+// scripts that name frames from a pixel (bench/hall_sync.py).
+int printSolidColours();

@@ -254,6 +254,7 @@ int benchStartup(const QString& self)
 
 int benchDeckLoading(const std::filesystem::path& folder);
 int rhythmStats(const QString& folder);
+int hallLoadStats(const QString& folder, int viewerCount, int viewersNice);
 
 int main(int argc, char* argv[])
 {
@@ -275,6 +276,10 @@ int main(int argc, char* argv[])
         status = writeSolidPictures(args.value(2)) ? 0 : 1;
     else if (what == QStringLiteral("rhythm-stats"))
         status = rhythmStats(args.value(2));
+    else if (what == QStringLiteral("hall-load-stats"))
+        status = hallLoadStats(args.value(2), args.value(3).toInt(), args.value(4).toInt());
+    else if (what == QStringLiteral("colours"))
+        status = printSolidColours();
     else if (what == QStringLiteral("frame-cost"))
         status = benchFrameCost();
     else if (what == QStringLiteral("startup"))
@@ -285,7 +290,8 @@ int main(int argc, char* argv[])
         status = benchDeckLoading(folder);
     else
         std::fprintf(stderr, "usage: yomiban_bench frame-cost|startup|deck|show PROGRAM_FOLDER|"
-                             "pictures FOLDER|rhythm-stats FOLDER\n");
+                             "pictures FOLDER|colours|rhythm-stats FOLDER|"
+                             "hall-load-stats FOLDER VIEWERS NICENESS\n");
     std::filesystem::remove_all(folder);
     return status;
 }
