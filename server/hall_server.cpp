@@ -271,10 +271,15 @@ void HallServer::removeViewer(QWebSocket* viewer)
 
 void HallServer::send(QWebSocket& viewer, const QByteArray& message)
 {
+    sendText(viewer, QString::fromUtf8(message));
+}
+
+void HallServer::sendText(QWebSocket& viewer, const QString& message)
+{
     auto pending = m_pending.find(&viewer);
     if (pending == m_pending.end())
         return;
-    *pending += viewer.sendTextMessage(QString::fromUtf8(message));
+    *pending += viewer.sendTextMessage(message);
     if (*pending > m_limits.pendingBytes) {
         QMetaObject::invokeMethod(
             this,
@@ -288,8 +293,10 @@ void HallServer::send(QWebSocket& viewer, const QByteArray& message)
 
 void HallServer::broadcast(const QByteArray& message)
 {
+    // Converted once for every viewer.
+    const QString text = QString::fromUtf8(message);
     for (QWebSocket* viewer : m_viewers)
-        send(*viewer, message);
+        sendText(*viewer, text);
 }
 
 void HallServer::pageText(QWebSocket* viewer, const QString& text)

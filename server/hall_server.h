@@ -76,6 +76,7 @@ private:
     void addViewer(QWebSocket* viewer);
     void removeViewer(QWebSocket* viewer);
     void pageText(QWebSocket* viewer, const QString& text);
+    void sendText(QWebSocket& viewer, const QString& message);
     int openConnections() const;
 
     PictureStore& m_pictures;

@@ -135,7 +135,6 @@ void HallService::showBlank(bool on)
     m_view->showBlank(on);
 }
 
-
 } // namespace yomiban
 
 namespace yomiban {

@@ -29,6 +29,11 @@ class ClockEstimate {
         return this.samples.length > 0;
     }
 
+    // A phone asleep stops its page's clock: samples from before are wrong.
+    forget() {
+        this.samples = [];
+    }
+
     best() {
         return this.samples.reduce((a, b) => (b.roundTrip < a.roundTrip ? b : a));
     }
@@ -218,6 +223,9 @@ function startPage() {
             load(message.src);
             queue = queue.filter((frame) => frame.seq !== message.seq);
             queue.push({ seq: message.seq, name: message.name, src: message.src, due: message.due });
+            // A page in the background shows nothing: only the last few wait.
+            if (queue.length > 8)
+                queue = queue.slice(queue.length - 8);
             return;
         case "shown":
             for (const frame of queue) {
@@ -264,6 +272,7 @@ function startPage() {
         socket = new WebSocket(`ws://${location.host}/ws`);
         socket.onopen = () => {
             setStatus("接続しました");
+            clock.forget();
             // A paired phone stays paired across a reload or a short drop.
             if (token)
                 socket.send(`resume ${token}`);
@@ -407,6 +416,14 @@ function startPage() {
     window.yomibanPaired = () => !controller.hidden;
 
     window.addEventListener("resize", resize);
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState !== "visible")
+            return;
+        // Back from the background or from sleep: the clock anew, at once.
+        clock.forget();
+        for (let i = 0; i < 5; ++i)
+            setTimeout(askTime, i * 100);
+    });
     document.addEventListener("click", goFullScreen);
     setInterval(askTime, 3000);
     setInterval(showSync, 15000);

@@ -45,6 +45,16 @@ for (const c of cases) {
     assert.strictEqual(clock.error(), 5);
 }
 
+// After a sleep the page forgets what it knew of the clock.
+{
+    const clock = new ClockEstimate();
+    clock.add(0, 1000, 2);
+    clock.forget();
+    assert.ok(!clock.known());
+    clock.add(5000, 9000, 5002);
+    assert.strictEqual(clock.offset(), 3999);
+}
+
 // A frame shows on the refresh nearest its time.
 {
     const queue = [{ seq: 1, due: 1000 }, { seq: 2, due: 1100 }];

@@ -369,30 +369,34 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
     std::size_t missedInAll = 0;
     for (std::size_t turn = 0; turn <= cards.size(); ++turn) {
         const Names& seenTurn = seenTurns[turn];
-        std::optional<std::size_t> missed;
+        bool matched = false;
+        std::size_t missed = 0;
         if (turn == cards.size()) {
-            missed = missedFrames(seenTurn, turnFrames(previous, nullptr));
+            if (const auto last = missedFrames(seenTurn, turnFrames(previous, nullptr))) {
+                matched = true;
+                missed = *last;
+            }
         } else {
-            for (std::size_t c = 0; c < cards.size() && !missed; ++c) {
+            for (std::size_t c = 0; c < cards.size() && !matched; ++c) {
                 if (used[c])
                     continue;
-                missed = missedFrames(seenTurn, turnFrames(previous, &cards[c]));
-                if (missed && *missed <= missedPerTurn) {
+                const auto skipped = missedFrames(seenTurn, turnFrames(previous, &cards[c]));
+                if (skipped && *skipped <= missedPerTurn) {
+                    matched = true;
+                    missed = *skipped;
                     used[c] = true;
                     previous = &cards[c];
-                } else {
-                    missed.reset();
                 }
             }
         }
-        if (!missed || *missed > missedPerTurn) {
+        if (!matched || missed > missedPerTurn) {
             std::ostringstream shown;
             for (const std::string& frame : seenTurn)
                 shown << frame << ' ';
             return fail("turn " + std::to_string(turn + 1) +
                         " is not the next turn: " + shown.str());
         }
-        missedInAll += *missed;
+        missedInAll += missed;
     }
     std::cout << "competitive game: " << cards.size() + 1
               << " turns read as they should be; the probe missed " << missedInAll
