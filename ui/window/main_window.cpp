@@ -122,7 +122,13 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     m_speed->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The hall service is a child, gone only after the members: it leaves the
+    // presenter while the presenter is still there.
+    delete m_hallService;
+    m_hallService = nullptr;
+}
 
 QPushButton* MainWindow::addButton(const char* name, const QString& caption, qreal points,
                                    std::function<void()> run)
