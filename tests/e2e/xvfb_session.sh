@@ -69,12 +69,19 @@ start_program() {
 # program's process; sets main_window, X, Y, menu and the picture box's place
 # (box_left, box_top).
 find_program() {
-    main_window=$(find_window --classname '^yomiban$') || fail "the main window did not appear"
+    # Only a mapped window: a slow (sanitized) program's window exists a while
+    # before it is shown, and the X server refuses to focus it until then.
+    main_window=$(find_window --onlyvisible --classname '^yomiban$') || fail "the main window did not appear"
     if [ -z "$app_pid" ]; then
         app_pid=$(xdotool getwindowpid "$main_window") || fail "the main window has no process id"
         app_is_child=""
     fi
-    xdotool windowfocus "$main_window"
+    local focused=""
+    for _ in $(seq 50); do
+        xdotool windowfocus "$main_window" 2>/dev/null && focused=yes && break
+        sleep 0.1
+    done
+    [ -n "$focused" ] || fail "the main window could not be given the focus"
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$main_window")"
     # The client area is 528 pixels high below the menu bar.
