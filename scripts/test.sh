@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test, plainly and again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, checks the code with
-# clang-format and clang-tidy, fuzzes the core and the hall server's readers
+# clang-format and clang-tidy (the program's files; scripts/lint.sh alone
+# checks the tests' files too), fuzzes the core and the hall server's readers
 # for a minute, and builds the core for Windows and runs its tests under Wine.
 #
 # The end-to-end tests spend most of their time waiting for the X server, so
@@ -33,7 +34,7 @@ ctest --preset testing
 
 stamp sanitize
 scripts/build.sh sanitize
-nice -n 19 scripts/lint.sh >build/lint.log 2>&1 &
+nice -n 19 scripts/lint.sh --program >build/lint.log 2>&1 &
 lint=$!
 mkdir -p build/fuzz
 nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
