@@ -6,12 +6,10 @@
 # for a minute, and builds the core for Windows and runs its tests under Wine.
 #
 # The end-to-end tests spend most of their time waiting for the X server, so
-# the lint, the fuzzing and the Windows build run beside the tests, at the
-# lowest priority: whenever a test needs the processor it gets it first. They
-# start once the two games that watch frames of 5 ms (the competitive game
-# and the game of a colour group) have been played with nothing beside them:
-# those must not be starved. Every other end-to-end test passes beside them
-# in the sanitized build too, where the program is slower still.
+# the lint, the fuzzing and the Windows build run beside the sanitized tests,
+# at the lowest priority: whenever a test needs the processor it gets it
+# first. Nothing runs beside the plain tests, whose competitive game watches
+# frames of 5 ms on the screen and must not be starved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -32,9 +30,10 @@ stamp() { echo "== $1 ($((SECONDS - started)) s into the run)"; }
 
 stamp testing
 scripts/build.sh testing
-quiet='^(e2e_competitive_game|e2e_card_selection_game)$'
-ctest --preset testing -R "$quiet"
+ctest --preset testing
 
+stamp sanitize
+scripts/build.sh sanitize
 nice -n 19 scripts/lint.sh --program >build/lint.log 2>&1 &
 lint=$!
 mkdir -p build/fuzz
@@ -46,10 +45,6 @@ nice -n 19 bash -c 'scripts/build.sh windows-core && ctest --preset windows-core
     >build/windows-core.log 2>&1 &
 windows=$!
 background+=("$lint" "$fuzz" "$windows")
-ctest --preset testing -E "$quiet"
-
-stamp sanitize
-scripts/build.sh sanitize
 ctest --preset sanitize
 
 stamp lint
