@@ -38,16 +38,11 @@ cp "$build/app/yomiban" "$program/yomiban"
 "$bench" pictures "$program/50"
 "$bench" colours >"$results/colours.txt" 2>/dev/null
 
-chromium_pid=""
 pages_pid=""
 probe_pid=""
 stop_helpers() {
     [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
     [ -n "$pages_pid" ] && kill "$pages_pid" 2>/dev/null || true
-    if [ -n "$chromium_pid" ]; then
-        kill "$chromium_pid" 2>/dev/null || true
-        wait "$chromium_pid" 2>/dev/null || true
-    fi
     cleanup
 }
 trap stop_helpers EXIT
@@ -64,17 +59,7 @@ for _ in $(seq 100); do
 done
 curl -s -o /dev/null "http://127.0.0.1:$port/" || fail "the hall server did not answer"
 
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --disable-background-timer-throttling --disable-renderer-backgrounding \
-    --disable-backgrounding-occluded-windows --window-size=390,844 \
-    --user-data-dir="$work/chromium" --remote-debugging-port="$devtools" about:blank \
-    >"$work/chromium.log" 2>&1 &
-chromium_pid=$!
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$devtools/json/version" && break
-    sleep 0.1
-done
+start_chromium "$devtools" --window-size=390,844
 
 : >"$results/state"
 /usr/bin/python3 "$here/hall_sync.py" watch "$devtools" "http://127.0.0.1:$port/" "$pages" \

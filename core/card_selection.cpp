@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace yomiban {
 
@@ -14,10 +15,20 @@ constexpr std::string_view dashes[] = {"－", "‐", "−", "–", "〜", "～"}
 constexpr std::string_view commas[] = {"、", "，", "､"};
 constexpr std::string_view spaces[] = {"　", "\t"};
 
+// Copies into a new string rather than replacing in place: GCC 12 at -O3
+// warns (-Wrestrict) on std::string::replace there, wrongly.
 void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = 0; (at = text.find(from, start)) != std::string::npos;
+         start = at + from.size()) {
+        result.append(text, start, at - start);
+        result.append(to);
+    }
+    result.append(text, start);
+    text = std::move(result);
 }
 
 std::string asciiForm(std::string_view text)
@@ -113,8 +124,11 @@ std::string describeCardNumbers(const CardNumbers& numbers)
         if (!text.empty())
             text += ", ";
         text += std::to_string(numbers[i]);
-        if (end > i)
-            text += "-" + std::to_string(numbers[end]);
+        if (end > i) {
+            // Appended in two steps: GCC 12 at -O3 warns (-Wrestrict) on "-" + to_string.
+            text += '-';
+            text += std::to_string(numbers[end]);
+        }
         i = end + 1;
     }
     return text;

@@ -109,18 +109,10 @@ sleep 2.8
 xdotool key shift+F9
 sleep 0.5
 shot "$work/main.png" "$main_window"
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/chromium" --remote-debugging-port=$((port + 1)) about:blank \
-    >"$work/chromium.log" 2>&1 &
-chromium_pid=$!
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$((port + 1))/json/version" && break
-    sleep 0.1
-done
+start_chromium $((port + 1))
 /usr/bin/python3 tests/e2e/hall_pages.py screenshot $((port + 1)) "http://127.0.0.1:$port/" 390 844 \
     "$work/phone.png"
-kill "$chromium_pid"
+stop_chromium
 # The phone at the main window's height, a little apart from it.
 height=$(identify -format '%h' "$work/main.png")
 convert "$work/phone.png" -resize "x$height" -bordercolor white -border 12x0 "$work/phone-small.png"

@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test, plainly and again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, checks the code with
-# clang-format and clang-tidy (the program's files; scripts/lint.sh alone
-# checks the tests' files too), fuzzes the core and the hall server's readers
-# for a minute, and builds the core for Windows and runs its tests under Wine.
+# Sets up what is missing, then builds and runs every test: once in the
+# optimised build (-O3, where GCC finds warnings that a debug build does not
+# show; warnings are errors), and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; checks the code with clang-format and
+# clang-tidy (the program's files; scripts/lint.sh alone checks the tests'
+# files too), fuzzes the core and the hall server's readers for a minute, and
+# builds the core for Windows and runs its tests under Wine.
 #
-# The end-to-end tests spend most of their time waiting for the X server, so
-# the lint, the fuzzing and the Windows build run beside the sanitized tests,
-# at the lowest priority: whenever a test needs the processor it gets it
-# first. Nothing runs beside the plain tests, whose competitive game watches
-# frames of 5 ms on the screen and must not be starved.
+# The end-to-end tests spend most of their time waiting for the X server and
+# the pages, so the other builds and checks run beside the tests, at the
+# lowest priority: whenever a test needs the processor it gets it first.
+# Beside the plain tests: the sanitized build, then the Windows build; beside
+# the sanitized tests: the lint, the fuzzing and the Windows tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 mkdir -p build
 
 background=()
-trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+# Ends a background job with everything it started.
+kill_tree() {
+    local child
+    for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
+trap 'for pid in "${background[@]}"; do kill_tree "$pid"; done' EXIT
 # Waits for a background job, prints its log and fails the run if the job failed.
 finish() {
     local status=0
@@ -24,25 +32,46 @@ finish() {
     cat "$2"
     [ "$status" -eq 0 ] || exit "$status"
 }
+# Waits until a background job has written its status file; fails the run,
+# with its log, unless it says 0.
+wait_status() {
+    while [ ! -f "$1" ]; do sleep 1; done
+    [ "$(cat "$1")" = 0 ] || { cat "$2"; echo "failed: see $2" >&2; exit 1; }
+}
 
 started=$SECONDS
 stamp() { echo "== $1 ($((SECONDS - started)) s into the run)"; }
 
 stamp testing
 scripts/build.sh testing
+
+rm -f build/*.status
+(
+    status=0
+    nice -n 19 scripts/build.sh sanitize >build/sanitize-build.log 2>&1 || status=$?
+    echo "$status" >build/sanitize-build.status
+    # The reading core and its tests cross-built for Windows with MinGW-w64,
+    # run under Wine (scripts/wine.sh, with a Wine prefix of its own in
+    # build/wine, made before its tests start).
+    status=0
+    { nice -n 19 scripts/wine.sh --prefix && nice -n 19 scripts/build.sh windows-core; } \
+        >build/windows-core-build.log 2>&1 || status=$?
+    echo "$status" >build/windows-core-build.status
+) &
+background+=($!)
 ctest --preset testing
 
 stamp sanitize
-scripts/build.sh sanitize
+wait_status build/sanitize-build.status build/sanitize-build.log
 nice -n 19 scripts/lint.sh --program >build/lint.log 2>&1 &
 lint=$!
 mkdir -p build/fuzz
 nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
 fuzz=$!
-# The reading core and its tests cross-built for Windows with MinGW-w64, run
-# under Wine (scripts/wine.sh, with a Wine prefix of its own in build/wine).
-nice -n 19 bash -c 'scripts/build.sh windows-core && ctest --preset windows-core' \
-    >build/windows-core.log 2>&1 &
+(
+    wait_status build/windows-core-build.status build/windows-core-build.log
+    nice -n 19 ctest --preset windows-core
+) >build/windows-core.log 2>&1 &
 windows=$!
 background+=("$lint" "$fuzz" "$windows")
 ctest --preset sanitize

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: scripts/wine.sh PROGRAM.exe [ARGUMENT...]
+# scripts/wine.sh --prefix only makes the prefix (scripts/test.sh does it
+# before building, so that no test waits for it).
 #
 # The cross-built tests run through it (the windows-core preset's emulator).
 # It uses a Wine prefix of the project's own, build/wine (or $WINEPREFIX),
@@ -34,6 +36,9 @@ for fd in /proc/$$/fd/*; do
     fi
 done 2>/dev/null
 
+# Making the prefix takes Wine a minute or more on a busy machine; past this
+# it has hung, and says so.
+prefix_limit=600
 # Tests run in parallel and the first of them may find no prefix yet: one
 # makes it while the others wait for it.
 if [ ! -f "$WINEPREFIX/.yomiban-ready" ]; then
@@ -41,13 +46,19 @@ if [ ! -f "$WINEPREFIX/.yomiban-ready" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.yomiban-ready" ]; then
-            if ! "$wine" wineboot --init >"$WINEPREFIX.log" 2>&1 9>&-; then
+            status=0
+            timeout "$prefix_limit" "$wine" wineboot --init >"$WINEPREFIX.log" 2>&1 9>&- || status=$?
+            [ "$status" -eq 0 ] && { timeout "$prefix_limit" wineserver --wait 9>&- || status=$?; }
+            if [ "$status" -eq 124 ]; then
+                echo "Wine took more than $prefix_limit s to make its prefix $WINEPREFIX (see $WINEPREFIX.log)" >&2
+                exit 1
+            elif [ "$status" -ne 0 ]; then
                 echo "cannot make the Wine prefix $WINEPREFIX (see $WINEPREFIX.log)" >&2
                 exit 1
             fi
-            wineserver --wait 9>&-
             touch "$WINEPREFIX/.yomiban-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+[ "${1:-}" = --prefix ] && exit 0
 exec "$wine" "$@"

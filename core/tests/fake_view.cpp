@@ -33,8 +33,12 @@ std::string FakeView::availability() const
     static_assert(std::size(names) == commandCount);
     std::string on;
     for (std::size_t i = 0; i < commandCount; ++i) {
-        if (m_available[i])
-            on += (on.empty() ? "" : " ") + std::string(names[i]);
+        if (!m_available[i])
+            continue;
+        // Appended in two steps: GCC 12 at -O3 warns (-Wrestrict) on " " + string.
+        if (!on.empty())
+            on += ' ';
+        on += names[i];
     }
     return on;
 }

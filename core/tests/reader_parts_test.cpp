@@ -21,8 +21,12 @@ std::string offered(const Availability& available)
                                             "Load",  "Reset", "Pause", "Replay"};
     std::string on;
     for (const Command command : allCommands) {
-        if (available[indexOf(command)])
-            on += (on.empty() ? "" : " ") + std::string(names[indexOf(command)]);
+        if (!available[indexOf(command)])
+            continue;
+        // Appended in two steps: GCC 12 at -O3 warns (-Wrestrict) on " " + string.
+        if (!on.empty())
+            on += ' ';
+        on += names[indexOf(command)];
     }
     return on;
 }

@@ -118,8 +118,16 @@ function startPage() {
         if (!image) {
             image = new Image();
             image.src = src;
-            // Decoded before its time, so that the refresh only draws it.
-            image.decode().catch(() => {});
+            // Decoded before its time, so that the refresh only draws it. A
+            // frame that fell due before its picture was decoded shows its
+            // stand-in until then, and the picture the moment it is.
+            image
+                .decode()
+                .then(() => {
+                    if (shown && shown.image === image)
+                        dirty = true;
+                })
+                .catch(() => {});
             images.set(src, image);
         }
         return image;
@@ -198,7 +206,9 @@ function startPage() {
             shown = { name: due.name, image: load(due.src) };
             countdown = null;
             dirty = true;
-            window.yomibanShown.push({ seq: due.seq, name: due.name, at: now });
+            const image = shown.image;
+            const standIn = !!image && !(image.complete && image.naturalWidth > 0);
+            window.yomibanShown.push({ seq: due.seq, name: due.name, at: now, standIn });
         }
         if (dirty) {
             draw();

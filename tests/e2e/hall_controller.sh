@@ -16,14 +16,6 @@ printf '\x82\xa0\r\n\x82\xa2\r\n' >"$work/deck.krt" # あ, い
 "$probe" pictures "$work/50" "$work/deck.krt"
 colour_of() { printf '#%06X' "$(awk -v name="$1" '$2 == name { print $1 }' "$work/50/colours.txt")"; }
 
-chromium_pid=""
-stop_chromium() {
-    [ -n "$chromium_pid" ] && kill "$chromium_pid" 2>/dev/null || true
-    wait "$chromium_pid" 2>/dev/null || true
-    chromium_pid=""
-}
-trap 'stop_chromium; cleanup' EXIT
-
 port=$((20000 + RANDOM % 20000))
 devtools=$((port + 1))
 start_xvfb
@@ -48,15 +40,7 @@ dialog=$(find_window --name '操作用コード') || fail "the dialog with the p
 code=$(xdotool getwindowname "$dialog" | grep -o '[0-9]\{6\}') || fail "no code in the dialog"
 activate_main_window
 
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/chromium" --remote-debugging-port="$devtools" about:blank \
-    >"$work/chromium.log" 2>&1 &
-chromium_pid=$!
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$devtools/json/version" && break
-    sleep 0.1
-done
+start_chromium "$devtools"
 
 state="$work/state"
 : >"$state"

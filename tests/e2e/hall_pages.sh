@@ -17,13 +17,6 @@ printf '\x82\xa0\x82\xa2\x82\xa4\x82\xa6\r\n' >"$work/deck.krt" # あいうえ
 "$probe" pictures "$work/50" "$work/deck.krt"
 colour_of() { printf '#%06X' "$(awk -v name="$1" '$2 == name { print $1 }' "$work/50/colours.txt")"; }
 
-chromium_pid=""
-stop_chromium() {
-    [ -n "$chromium_pid" ] && kill "$chromium_pid" 2>/dev/null || true
-    wait "$chromium_pid" 2>/dev/null || true
-    chromium_pid=""
-}
-trap 'stop_chromium; cleanup' EXIT
 
 # Ports of this run's own, away from the program's default.
 port=$((20000 + RANDOM % 20000))
@@ -53,17 +46,7 @@ xdotool type --delay 30 "$speed"
 load_deck "$work/deck.krt"
 click 584 396 # 札をきる
 
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --disable-background-timer-throttling --disable-renderer-backgrounding \
-    --disable-backgrounding-occluded-windows --window-size=390,844 \
-    --user-data-dir="$work/chromium" --remote-debugging-port="$devtools" about:blank \
-    >"$work/chromium.log" 2>&1 &
-chromium_pid=$!
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$devtools/json/version" && break
-    sleep 0.1
-done
+start_chromium "$devtools" --window-size=390,844
 
 state="$work/pages"
 : >"$state"

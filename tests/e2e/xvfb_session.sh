@@ -10,7 +10,9 @@ app_is_child=""
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
     XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+chromium_pid=""
 cleanup() {
+    stop_chromium
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -218,4 +220,33 @@ close_program() {
     fi
     app_pid=""
     [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
+# Headless Chromium, driven through its DevTools port (hall_pages.py talks to
+# it): start_chromium DEVTOOLS_PORT [CHROMIUM_ARGUMENT...]. Timers and
+# rendering are never throttled, as for a page in front of a player; nothing
+# of the user's own profile is used. Returns once DevTools answers.
+start_chromium() {
+    local devtools=$1
+    shift
+    chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --disable-background-timer-throttling --disable-renderer-backgrounding \
+        --disable-backgrounding-occluded-windows "$@" \
+        --user-data-dir="$work/chromium" --remote-debugging-port="$devtools" about:blank \
+        >"$work/chromium.log" 2>&1 &
+    chromium_pid=$!
+    # A loaded machine takes Chromium several seconds to start.
+    for _ in $(seq 300); do
+        curl -s -o /dev/null "http://127.0.0.1:$devtools/json/version" && return 0
+        kill -0 "$chromium_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "Chromium's DevTools did not answer on port $devtools: $(cat "$work/chromium.log")"
+}
+
+stop_chromium() {
+    [ -n "$chromium_pid" ] && kill "$chromium_pid" 2>/dev/null || true
+    [ -n "$chromium_pid" ] && wait "$chromium_pid" 2>/dev/null || true
+    chromium_pid=""
 }
