@@ -46,7 +46,7 @@ probe_pid=$!
 sleep 0.3
 xdotool key F1
 wait "$probe_pid" || fail "the game did not reach 終: $(tail -5 "$work/frames.txt" | tr '\n' ' ')"
-"$probe" check-competitive "$deck" "$work/frames.txt" || {
+"$probe" check-competitive "$deck" "$work/frames.txt" 5 || {
     cp "$work/frames.txt" "${TMPDIR:-/tmp}/yomiban-competitive-frames.txt"
     fail "the frames on screen do not follow the turns (seen: ${TMPDIR:-/tmp}/yomiban-competitive-frames.txt)"
 }

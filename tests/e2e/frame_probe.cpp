@@ -6,15 +6,16 @@
 //   frame_probe watch FOLDER SECONDS NAME SCREEN:X:Y...
 //                                          prints each frame shown at each screen pixel,
 //                                          one line each: the point's index, the frame,
-//                                          when it was found and the gap since the look
-//                                          before (ms), until NAME appears after another
+//                                          when it was found, the gap since the look
+//                                          before and the time in gaps of over 1 ms since
+//                                          the last change (ms), until NAME appears after another
 //                                          frame at every point; exit 1 on timeout.
 //                                          FOLDER/colours.txt names the colours; lines may
 //                                          be added for other colours.
 //   frame_probe check-card DECK SIGHTINGS POINT INTERVAL_MS
 //                                          checks that one point saw a card of DECK whole,
 //                                          each frame for at least half the interval
-//   frame_probe check-competitive DECK SIGHTINGS
+//   frame_probe check-competitive DECK SIGHTINGS INTERVAL_MS
 //                                          checks a competitive game's frames turn by turn
 //   frame_probe check-selection DECK SIGHTINGS CHOSEN BLANKS
 //                                          checks a classic game read with Auto: the cards
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -180,9 +182,12 @@ int watch(const std::string& folder, double seconds, const std::string& until,
         int changes = 0;
         bool done = false;
         std::chrono::steady_clock::time_point lastLook;
+        // The time in gaps of over a millisecond since the last change: where
+        // frames could have come and gone unseen.
+        double stalled = 0;
     };
     const auto started = std::chrono::steady_clock::now();
-    std::vector<Watched> watched(points.size(), Watched{{}, 0, false, started});
+    std::vector<Watched> watched(points.size(), Watched{{}, 0, false, started, 0});
     const auto deadline = started + std::chrono::duration<double>(seconds);
     double longestGap = 0;
     std::size_t done = 0;
@@ -200,14 +205,18 @@ int watch(const std::string& folder, double seconds, const std::string& until,
             const double gap = millisecondsBetween(seen.lastLook, now);
             seen.lastLook = now;
             // The first look is not a gap: it follows the start, not another look.
-            if (seen.changes > 0 || !seen.last.empty())
+            if (seen.changes > 0 || !seen.last.empty()) {
                 longestGap = std::max(longestGap, gap);
+                if (gap > 1.0)
+                    seen.stalled += gap;
+            }
             const auto found = names.find(pixel);
             if (found == names.end() || found->second == seen.last)
                 continue;
             seen.last = found->second;
-            std::printf("%zu\t%s\t%.3f\t%.3f\n", i, seen.last.c_str(),
-                        millisecondsBetween(started, now), gap);
+            std::printf("%zu\t%s\t%.3f\t%.3f\t%.3f\n", i, seen.last.c_str(),
+                        millisecondsBetween(started, now), gap, seen.stalled);
+            seen.stalled = 0;
             // A NAME on screen when the watch begins is not the one awaited.
             if (++seen.changes > 1 && seen.last == until && !seen.done) {
                 seen.done = true;
@@ -239,6 +248,9 @@ struct Sighting
     std::string name;
     double at = 0;
     double gap = 0;
+    // The time in the probe's gaps of over a millisecond since the last
+    // change it saw.
+    double stalled = 0;
 };
 
 std::vector<Sighting> readSightings(const std::string& file)
@@ -248,8 +260,11 @@ std::vector<Sighting> readSightings(const std::string& file)
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         Sighting sighting;
-        if (fields >> sighting.point >> sighting.name >> sighting.at >> sighting.gap)
+        if (fields >> sighting.point >> sighting.name >> sighting.at >> sighting.gap) {
+            if (!(fields >> sighting.stalled))
+                sighting.stalled = sighting.gap;
             sightings.push_back(sighting);
+        }
     }
     return sightings;
 }
@@ -319,28 +334,47 @@ Names turnFrames(const std::string* previous, const std::string* next)
 }
 
 // How many frames of `expected` the seen frames skip, if they are the turn
-// seen with some frames missed; nothing if they show anything else.
-std::optional<std::size_t> missedFrames(const Names& seenTurn, const Names& expected)
+// seen with some frames missed; nothing if they show anything else, or if a
+// missed frame cannot be the probe's doing. Every frame stays on screen for at
+// least half the interval, so frames missed before a sighting were each on
+// screen within one of the probe's gaps since the sighting before it: those
+// gaps must have room for half an interval each. A frame missed while the
+// probe looked more often than that was not shown for its time.
+std::optional<std::size_t> missedFrames(const std::vector<Sighting>& seenTurn,
+                                        const Names& expected, double intervalMs)
 {
     const Names turn = collapsed(expected);
-    std::size_t next = 0;
-    for (const std::string& frame : seenTurn) {
-        while (next < turn.size() && turn[next] != frame)
-            ++next;
-        if (next == turn.size())
-            return std::nullopt;
-        ++next;
+    const std::size_t n = seenTurn.size();
+    const std::size_t m = turn.size();
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // fewest[i][j]: the fewest frames missed when the first i sightings are the
+    // first j frames, the i-th sighting being frame j.
+    std::vector<std::vector<std::size_t>> fewest(n + 1, std::vector<std::size_t>(m + 1, none));
+    fewest[0][0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j <= m; ++j) {
+            if (fewest[i][j] == none)
+                continue;
+            for (std::size_t k = j; k < m; ++k) {
+                const std::size_t skipped = k - j;
+                if (static_cast<double>(skipped) * intervalMs / 2 > seenTurn[i].stalled)
+                    break;
+                if (turn[k] == seenTurn[i].name)
+                    fewest[i + 1][k + 1] = std::min(fewest[i + 1][k + 1], fewest[i][j] + skipped);
+            }
+        }
     }
-    if (next != turn.size())
-        return std::nullopt; // the turn did not end as it should
-    return turn.size() - seenTurn.size();
+    // The turn ends as it should: its last frame seen.
+    if (fewest[n][m] == none)
+        return std::nullopt;
+    return fewest[n][m];
 }
 
-int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
+int checkCompetitive(const std::string& deck, const std::string& sequenceFile, double intervalMs)
 {
     const Names cards = deckCards(deck);
     // The turns as seen after 始, each ending with 次, the last with 終.
-    std::vector<Names> seenTurns;
+    std::vector<std::vector<Sighting>> seenTurns;
     bool started = false;
     for (const Sighting& sighting : readSightings(sequenceFile)) {
         const std::string& name = sighting.name;
@@ -350,7 +384,7 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
                 seenTurns.emplace_back();
             continue;
         }
-        seenTurns.back().push_back(name);
+        seenTurns.back().push_back(sighting);
         if (name == "次")
             seenTurns.emplace_back();
     }
@@ -360,47 +394,40 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile)
         return fail(std::to_string(seenTurns.size()) + " turns for " +
                     std::to_string(cards.size()) + " cards");
 
-    // A frame shown for a fraction of a millisecond, when the machine is busy,
-    // can fall between two looks at the screen; a few such per turn are the
-    // probe's, not the program's.
-    constexpr std::size_t missedPerTurn = 3;
     std::vector<bool> used(cards.size(), false);
     const std::string* previous = nullptr;
     std::size_t missedInAll = 0;
     for (std::size_t turn = 0; turn <= cards.size(); ++turn) {
-        const Names& seenTurn = seenTurns[turn];
-        bool matched = false;
-        std::size_t missed = 0;
+        const std::vector<Sighting>& seenTurn = seenTurns[turn];
+        std::optional<std::size_t> missed;
         if (turn == cards.size()) {
-            if (const auto last = missedFrames(seenTurn, turnFrames(previous, nullptr))) {
-                matched = true;
-                missed = *last;
-            }
+            missed = missedFrames(seenTurn, turnFrames(previous, nullptr), intervalMs);
         } else {
-            for (std::size_t c = 0; c < cards.size() && !matched; ++c) {
+            for (std::size_t c = 0; c < cards.size() && !missed; ++c) {
                 if (used[c])
                     continue;
-                const auto skipped = missedFrames(seenTurn, turnFrames(previous, &cards[c]));
-                if (skipped && *skipped <= missedPerTurn) {
-                    matched = true;
-                    missed = *skipped;
+                missed = missedFrames(seenTurn, turnFrames(previous, &cards[c]), intervalMs);
+                if (missed) {
                     used[c] = true;
                     previous = &cards[c];
                 }
             }
         }
-        if (!matched || missed > missedPerTurn) {
+        if (!missed) {
             std::ostringstream shown;
-            for (const std::string& frame : seenTurn)
-                shown << frame << ' ';
+            for (const Sighting& sighting : seenTurn)
+                shown << sighting.name << '@' << sighting.at << "(stalled " << sighting.stalled
+                      << ") ";
             return fail("turn " + std::to_string(turn + 1) +
-                        " is not the next turn: " + shown.str());
+                        " is not the next turn, or a frame of it was not on screen for half the "
+                        "interval: " +
+                        shown.str());
         }
-        missedInAll += missed;
+        missedInAll += *missed;
     }
     std::cout << "competitive game: " << cards.size() + 1
               << " turns read as they should be; the probe missed " << missedInAll
-              << " short frames\n";
+              << " short frames, each within a gap between its looks\n";
     return 0;
 }
 
@@ -659,8 +686,8 @@ int main(int argc, char* argv[])
         }
         if (args.size() == 5 && args[0] == "check-card")
             return checkCard(args[1], args[2], std::stoul(args[3]), std::stod(args[4]));
-        if (args.size() == 3 && args[0] == "check-competitive")
-            return checkCompetitive(args[1], args[2]);
+        if (args.size() == 4 && args[0] == "check-competitive")
+            return checkCompetitive(args[1], args[2], std::stod(args[3]));
         if (args.size() == 5 && args[0] == "check-selection")
             return checkSelection(args[1], args[2], args[3], std::stoi(args[4]));
     } catch (const std::exception& error) {

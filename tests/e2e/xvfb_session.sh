@@ -20,7 +20,7 @@ cleanup() {
         # may take the same number while clients still reach this one.
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    rm -rf "$work"
+    rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
 trap cleanup EXIT
 # Cleaned up too when ctest stops a test that runs too long, or on Ctrl+C.
@@ -246,7 +246,15 @@ start_chromium() {
 }
 
 stop_chromium() {
-    [ -n "$chromium_pid" ] && kill "$chromium_pid" 2>/dev/null || true
-    [ -n "$chromium_pid" ] && wait "$chromium_pid" 2>/dev/null || true
+    [ -n "$chromium_pid" ] || return 0
+    kill "$chromium_pid" 2>/dev/null || true
+    wait "$chromium_pid" 2>/dev/null || true
     chromium_pid=""
+    # Its helpers (the zygote, the renderers, the crash handler) end a moment
+    # after it, and write to the profile until then.
+    for _ in $(seq 50); do
+        pgrep -f -- "$work/chromium" >/dev/null || return 0
+        sleep 0.1
+    done
+    pkill -KILL -f -- "$work/chromium" 2>/dev/null || true
 }
