@@ -131,3 +131,26 @@ TEST(Kimariji, ACardWithTheSameUpperVerseAsAnotherHasNone)
     EXPECT_EQ(deckKimariji({"ひとつ"})[0].length, 1u);
     EXPECT_TRUE(deckKimariji({}).empty());
 }
+
+// The sounds heard alike, with README's examples: two cards that differ only
+// there share every sound (no 決まり字 tells them apart), and こうし and
+// こおり are told apart only at their third sound.
+TEST(Kimariji, SoundsHeardAlikeCompareEqual)
+{
+    const std::vector<std::pair<std::string, std::string>> alike = {
+        {"カゼ、あ", "かぜ、い"},         {"をぐら、あ", "おぐら、い"},
+        {"ゐなか、あ", "いなか、い"},     {"ゑみ、あ", "えみ、い"},
+        {"おうみ、あ", "おおみ、い"},     {"こうみ、あ", "こおみ、い"},
+        {"きょうみ、あ", "きょおみ、い"},
+    };
+    for (const auto& [one, other] : alike) {
+        SCOPED_TRACE(one + " / " + other);
+        const auto kimariji = deckKimariji({one, other});
+        EXPECT_TRUE(kimariji[0].sameUpperVerse);
+        EXPECT_FALSE(kimariji[0].length.has_value());
+    }
+    // Not alike: う after a sound that is not an お-sound.
+    EXPECT_EQ(deckKimariji({"かうみ、あ", "かおみ、い"})[0].length, 2U);
+    EXPECT_EQ(kimarijiLength({"こうし、あ", "こおり、い"}, 0), 3U);
+    EXPECT_EQ(kimarijiLength({"こうし、あ", "こおり、い"}, 1), 3U);
+}
