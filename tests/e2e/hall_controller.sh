@@ -54,6 +54,11 @@ for _ in $(seq 300); do
 done
 sleep 1
 [ "$(pixel 12 12)" = "$(colour_of 次)" ] || fail "a page that never paired moved the game"
+# The count-in's frames last 300 ms: watched through the probe, which looks
+# far more often than a screenshot can on a busy machine.
+"$probe" watch "$work/50" 30 壱 0:$((box_left + 12)):$((box_top + 12)) >"$work/count-in.txt" \
+    2>"$work/probe.log" &
+probe_pid=$!
 echo checked >>"$state"
 
 for _ in $(seq 300); do
@@ -61,7 +66,8 @@ for _ in $(seq 300); do
     kill -0 "$pages_pid" 2>/dev/null || fail "the pages failed: $(cat "$work/pages.log")"
     sleep 0.1
 done
-wait_for_colour "$(colour_of 壱)" 5 12 12 "the next card's count-in after the phone's 次の札"
+wait "$probe_pid" ||
+    fail "the picture box never showed the next card's count-in after the phone's 次の札: $(cat "$work/probe.log")"
 wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
 grep -q '^told .*入力できません' "$state" || fail "five wrong codes did not lock out: $(tail -1 "$state")"
 
