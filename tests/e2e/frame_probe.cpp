@@ -4,7 +4,7 @@
 //
 //   frame_probe pictures FOLDER DECK...    solid pictures for every frame of the decks
 //   frame_probe watch FOLDER SECONDS NAME SCREEN:X:Y...
-//                                          prints each frame shown at each screen pixel,
+//                                          prints (when it ends) each frame shown at each screen pixel,
 //                                          one line each: the point's index, the frame,
 //                                          when it was found, the gap since the look
 //                                          before and the time in gaps of over 1 ms since
@@ -12,6 +12,8 @@
 //                                          frame at every point; exit 1 on timeout.
 //                                          FOLDER/colours.txt names the colours; lines may
 //                                          be added for other colours.
+//   frame_probe clipboard                  prints the text on the X clipboard (what a
+//                                          program's copy put there)
 //   frame_probe check-card DECK SIGHTINGS POINT INTERVAL_MS
 //                                          checks that one point saw a card of DECK whole,
 //                                          each frame for at least half the interval
@@ -32,6 +34,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -191,6 +194,10 @@ int watch(const std::string& folder, double seconds, const std::string& until,
     const auto deadline = started + std::chrono::duration<double>(seconds);
     double longestGap = 0;
     std::size_t done = 0;
+    // Written when the watch ends, never while it looks: a write to a file can
+    // wait 100 ms or more while a build beside it fills the disk's cache,
+    // and every frame shown meanwhile would go unseen.
+    std::string sightings;
     while (std::chrono::steady_clock::now() < deadline) {
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Point& point = points[i];
@@ -214,8 +221,10 @@ int watch(const std::string& folder, double seconds, const std::string& until,
             if (found == names.end() || found->second == seen.last)
                 continue;
             seen.last = found->second;
-            std::printf("%zu\t%s\t%.3f\t%.3f\t%.3f\n", i, seen.last.c_str(),
-                        millisecondsBetween(started, now), gap, seen.stalled);
+            std::array<char, 160> line{};
+            std::snprintf(line.data(), line.size(), "%zu\t%s\t%.3f\t%.3f\t%.3f\n", i,
+                          seen.last.c_str(), millisecondsBetween(started, now), gap, seen.stalled);
+            sightings += line.data();
             seen.stalled = 0;
             // A NAME on screen when the watch begins is not the one awaited.
             if (++seen.changes > 1 && seen.last == until && !seen.done) {
@@ -223,9 +232,9 @@ int watch(const std::string& folder, double seconds, const std::string& until,
                 ++done;
             }
         }
-        std::fflush(stdout);
         if (done == points.size()) {
             XCloseDisplay(display);
+            std::fputs(sightings.c_str(), stdout);
             std::fprintf(stderr, "frame_probe: longest gap between looks at one point: %.3f ms\n",
                          longestGap);
             return 0;
@@ -233,6 +242,7 @@ int watch(const std::string& folder, double seconds, const std::string& until,
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     XCloseDisplay(display);
+    std::fputs(sightings.c_str(), stdout);
     std::string lastFrames;
     for (const Watched& seen : watched)
         lastFrames += " " + seen.last;
@@ -670,6 +680,45 @@ int checkSelection(const std::string& deck, const std::string& sightingsFile,
     return 0;
 }
 
+// Asks the clipboard's owner for its text as UTF-8, as a paste would.
+int printClipboard()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return fail("no X display");
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "FRAME_PROBE_PASTE", False);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (!XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (event.xselection.property == None)
+            break;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, property, 0, 4096, True, AnyPropertyType, &type,
+                           &format, &items, &left, &data);
+        const std::string text = data ? std::string(reinterpret_cast<const char*>(data), items) : "";
+        if (data)
+            XFree(data);
+        XCloseDisplay(display);
+        std::cout << text << '\n';
+        return 0;
+    }
+    XCloseDisplay(display);
+    return fail("the clipboard holds no text");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -684,6 +733,8 @@ int main(int argc, char* argv[])
                 points.push_back(parsePoint(*point));
             return watch(args[1], std::stod(args[2]), args[3], points);
         }
+        if (args.size() == 1 && args[0] == "clipboard")
+            return printClipboard();
         if (args.size() == 5 && args[0] == "check-card")
             return checkCard(args[1], args[2], std::stoul(args[3]), std::stod(args[4]));
         if (args.size() == 4 && args[0] == "check-competitive")
