@@ -25,6 +25,10 @@
 #   YOMIBAN_HALL_VIEWERS   how many viewers (200)
 #   YOMIBAN_HALL_SPEEDS    the speeds of the cards ("20 100")
 #   YOMIBAN_HALL_VIEWERS_NICE  the viewers' niceness (19)
+#   YOMIBAN_HALL_FLOOD     connections that flood the server beside the viewers
+#                          (bench/hall_flood.cpp: page messages as fast as they
+#                          can, reopened whenever closed; at normal priority, as
+#                          another device's would be) (0)
 #   YOMIBAN_BENCH_KEEP     a folder to keep the raw records in
 set -euo pipefail
 build=$(realpath "$1")
@@ -32,11 +36,13 @@ runs=${2:-5}
 viewer_count=${YOMIBAN_HALL_VIEWERS:-200}
 speeds=${YOMIBAN_HALL_SPEEDS:-20 100}
 viewers_nice=${YOMIBAN_HALL_VIEWERS_NICE:-19}
+flood_count=${YOMIBAN_HALL_FLOOD:-0}
 source "$(dirname "$0")/../tests/e2e/xvfb_session.sh"
 
 bench="$build/bench/yomiban_bench"
 probe="$build/bench/screen_probe"
 viewers="$build/bench/hall_viewers"
+flood="$build/bench/hall_flood"
 program="$work/program"
 results="$work/results"
 mkdir -p "$program" "$results"
@@ -45,8 +51,10 @@ cp "$build/app/yomiban" "$program/yomiban"
 
 probe_pid=""
 viewers_pid=""
+flood_pid=""
 stop_helpers() {
     [ -n "$viewers_pid" ] && kill "$viewers_pid" 2>/dev/null || true
+    [ -n "$flood_pid" ] && kill "$flood_pid" 2>/dev/null || true
     [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
     cleanup
 }
@@ -66,7 +74,8 @@ rss_kib() {
 cpu_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'
 }
-# The same for the program's GUI thread alone, where the ticks and the server run.
+# The same for the program's GUI thread alone, where the ticks run (the server has a
+# thread of its own).
 gui_cpu_ns() {
     awk '{ print $1 }' "/proc/$app_pid/task/$app_pid/schedstat"
 }
@@ -108,6 +117,10 @@ play() {
             sleep 0.1
         done
         grep -q '^ready' "$name.viewers" || fail "the viewers did not all connect"
+        if [ "$flood_count" -gt 0 ]; then
+            "$flood" "ws://127.0.0.1:$port/ws" "$flood_count" 300 >"$name.flood" &
+            flood_pid=$!
+        fi
         # Their first clock questions answered.
         sleep 1
     fi
@@ -145,6 +158,13 @@ play() {
     kill -TERM "$probe_pid"
     wait "$probe_pid" || true
     probe_pid=""
+    if [ -n "$flood_pid" ]; then
+        kill -TERM "$flood_pid"
+        wait "$flood_pid" || true
+        flood_pid=""
+        tr '\n' ' ' <"$name.flood" >&2
+        echo >&2
+    fi
     if [ -n "$viewers_pid" ]; then
         kill -TERM "$viewers_pid"
         wait "$viewers_pid" || true

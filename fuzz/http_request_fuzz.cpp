@@ -7,6 +7,7 @@
 #include "core/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "server/protocol/http_request.h"
+#include "server/protocol/origin_check.h"
 #include "server/protocol/routes.h"
 
 #include <cstdint>
@@ -32,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(!head.request.target.empty() && head.request.target.front() == '/',
             "a target that is no path");
+    if (head.request.host) {
+        if (const auto host = hall::hostOf(*head.request.host))
+            require(!host->empty() && host->find_first_of("[]/@ ") == std::string::npos,
+                    "a host with more than a name or an address in it");
+    }
+    // A request from a browser is only served when its host is our own.
+    if (head.request.host &&
+        hall::isOwnPageRequest(head.request, [](std::string_view) { return false; }))
+        require(false, "a browser's request served for a host that is not ours");
     const hall::Route route = hall::routeFor(head.request);
     require(route.status == 200 || route.status == 404 || route.status == 405,
             "a route of an unknown kind");
@@ -40,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a picture served for a name the path guard refuses");
         // Every name the page can be sent an address for, that is.
         if (const auto path = hall::picturePathFor(route.frameName)) {
-            const hall::Route back = hall::routeFor({"GET", *path, false});
+            hall::HttpRequest request;
+            request.method = "GET";
+            request.target = *path;
+            const hall::Route back = hall::routeFor(request);
             require(back.status == 200 && back.frameName == route.frameName,
                     "a picture's address does not lead back to its frame");
         }

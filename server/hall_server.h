@@ -1,93 +1,76 @@
 #pragma once
 
-#include "server/protocol/page_message.h"
+#include "server/hall_connections.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThread>
+#include <atomic>
 #include <functional>
-
-class QTcpServer;
-class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace yomiban {
 
 class PictureStore;
 
-// The hall server: the page, its pictures and a WebSocket to every device
-// that watches, on the local network. It runs on the GUI thread's event loop:
-// its work at a tick is one short message per viewer, written by the kernel.
-// A request is read only up to its head (8 KiB), within 10 s; only the fixed
-// routes and pictures by frame name are served (server/protocol/routes.h).
-// A viewer that stops reading (a phone asleep) is dropped once 256 KiB wait
-// for it, so that it never grows the program's memory or holds the others up.
+// The hall server, on a thread of its own: HTTP, the WebSockets, the
+// pictures and the pages' messages are handled there (HallConnections), so
+// that no page, however busy or hostile, takes time from the thread that
+// shows the frames. The program's thread only hands it messages to send, a
+// queued call of a few hundred bytes each.
 class HallServer : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int maxConnections = 512;
-    static constexpr qint64 maxPendingBytes = 256 * 1024;
-    static constexpr int requestTimeoutMs = 10'000;
+    using Limits = HallConnections::Limits;
+    static constexpr int maxConnections = HallConnections::maxConnections;
+    static constexpr qint64 maxPendingBytes = HallConnections::maxPendingBytes;
+    static constexpr int requestTimeoutMs = HallConnections::requestTimeoutMs;
 
-    HallServer(PictureStore& pictures, QObject* parent = nullptr);
-
-    struct Limits
-    {
-        int connections = maxConnections;
-        qint64 pendingBytes = maxPendingBytes;
-        int requestTimeoutMs = HallServer::requestTimeoutMs;
-    };
-    // Smaller limits, for tests that reach them.
-    void setLimits(const Limits& limits) { m_limits = limits; }
+    explicit HallServer(PictureStore& pictures, QObject* parent = nullptr);
     ~HallServer() override;
 
-    // Listens on `address`:`port`; false, with a message in Japanese, when
-    // it cannot (the port is in use, say).
-    bool start(const QHostAddress& address, quint16 port, QString* error);
-    // Closes every connection.
-    void stop();
-    bool isRunning() const;
-    quint16 port() const;
-    QHostAddress address() const;
-    int viewerCount() const { return static_cast<int>(m_viewers.size()); }
+    // Smaller limits, for tests that reach them; used from the next start.
+    void setLimits(const Limits& limits);
+    // The program's monotonic clock, in ms, for the pages' clock estimates;
+    // called on the server's thread.
+    void setClock(std::function<double()> clock);
+    // Gets every page message other than the clock's, on the server's thread.
+    void setPageHandler(HallConnections::PageHandler handler);
 
-    // Sends a message to every viewer.
-    void broadcast(const QByteArray& message);
-    void send(QWebSocket& viewer, const QByteArray& message);
-    // What a viewer that connects is sent first: the state of the reading.
-    void setWelcome(std::function<QList<QByteArray>()> welcome) { m_welcome = std::move(welcome); }
-    // The program's monotonic clock, in ms, for the pages' clock estimates.
-    void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
+    // Listens on `address`:`port`; false, with a message in Japanese, when
+    // it cannot (the port is in use, say). Waits for the server's thread.
+    bool start(const QHostAddress& address, quint16 port, QString* error);
+    // Closes every connection; waits for the server's thread.
+    void stop();
+    bool isRunning() const { return m_running; }
+    quint16 port() const { return m_port; }
+    QHostAddress address() const { return m_address; }
+    int viewerCount() const { return m_viewerCount; }
+
+    // Sends a message to every viewer, and sets what a viewer that connects
+    // from now on is sent first. Returns at once.
+    void broadcast(const QByteArray& message, const QList<QByteArray>& welcome);
+    // Sends a message to one viewer. Returns at once; from any thread.
+    void send(ViewerId viewer, const QByteArray& message);
 
 signals:
     void viewersChanged(int count);
-    // A page's message other than the clock's, for the pairing.
-    void pageMessage(QWebSocket* viewer, const yomiban::hall::PageMessage& message);
-    void viewerLeft(QWebSocket* viewer);
+    // Emitted on the server's thread.
+    void viewerLeft(yomiban::ViewerId viewer);
 
 private:
-    void acceptConnections();
-    void readRequest(QTcpSocket* socket);
-    void respond(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body);
-    void addViewer(QWebSocket* viewer);
-    void removeViewer(QWebSocket* viewer);
-    void pageText(QWebSocket* viewer, const QString& text);
-    void sendText(QWebSocket& viewer, const QString& message);
-    int openConnections() const;
+    // Runs `work` on the server's thread and waits for it.
+    void onServerThread(const std::function<void()>& work);
 
-    PictureStore& m_pictures;
-    Limits m_limits;
-    QTcpServer* m_tcp = nullptr;
-    QWebSocketServer* m_webSockets = nullptr;
-    QList<QTcpSocket*> m_requests;
-    QList<QWebSocket*> m_viewers;
-    QHash<QWebSocket*, qint64> m_pending;
-    std::function<QList<QByteArray>()> m_welcome;
-    std::function<double()> m_clock;
+    QThread m_thread;
+    HallConnections* m_connections = nullptr;
+    std::atomic<int> m_viewerCount = 0;
+    bool m_running = false;
+    quint16 m_port = 0;
+    QHostAddress m_address;
 };
 
 } // namespace yomiban

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
-#include <QWebSocket>
 
 namespace yomiban {
 
@@ -37,16 +36,28 @@ HallService::HallService(FramePresenter& presenter, FrameTimer& timer,
     : QObject(parent), m_presenter(presenter), m_pairing(&systemRandom),
       m_pictures(std::make_unique<PictureStore>(std::move(programFolder)))
 {
+    qRegisterMetaType<hall::ControllerButton>();
     m_server = new HallServer(*m_pictures, this);
+    // Every message carries what a page that connects after it is sent first.
     m_view = new NetworkView(
-        timer, [this](const QByteArray& message) { m_server->broadcast(message); },
-        [this](const Frame& frame) { return m_pictures->png(frame.name).has_value(); }, this);
-    m_server->setWelcome([this] { return m_view->stateForNewPage(); });
+        timer,
+        [this](const QByteArray& message) {
+            m_server->broadcast(message, m_view->stateForNewPage());
+        },
+        [this](const Frame& frame) { return m_pictures->has(frame.name); }, this);
     m_server->setClock(&NetworkView::nowMs);
+    m_server->setPageHandler(
+        [this](ViewerId viewer, const QString& address, const hall::PageMessage& message) {
+            pageMessage(viewer, address, message);
+        });
     connect(m_server, &HallServer::viewersChanged, this, &HallService::viewersChanged);
-    connect(m_server, &HallServer::pageMessage, this, &HallService::pageMessage);
-    connect(m_server, &HallServer::viewerLeft, this,
-            [this](QWebSocket* viewer) { m_controllerConnections.remove(viewer); });
+    connect(
+        m_server, &HallServer::viewerLeft, this,
+        [this](ViewerId viewer) {
+            const std::lock_guard lock(m_mutex);
+            m_controllerConnections.remove(viewer);
+        },
+        Qt::DirectConnection);
 }
 
 qint64 HallService::nowMs()
@@ -60,6 +71,9 @@ qint64 HallService::nowMs()
 HallService::~HallService()
 {
     m_presenter.removeView(*m_view);
+    // No page message is judged once this is gone.
+    m_server->stop();
+    m_server->setPageHandler({});
 }
 
 bool HallService::start(const QHostAddress& address, quint16 port, QString* error)
@@ -70,9 +84,12 @@ bool HallService::start(const QHostAddress& address, quint16 port, QString* erro
         return false;
     }
     m_presenter.addView(*m_view);
-    // A code of this run of the server; the pairings of an earlier run stay
-    // with the program.
-    m_pairing.newCode(nowMs());
+    {
+        // A code of this run of the server; the pairings of an earlier run
+        // stay with the program.
+        const std::lock_guard lock(m_mutex);
+        m_pairing.newCode(nowMs());
+    }
     emit pairingChanged();
     emit runningChanged(true);
     return true;
@@ -80,9 +97,12 @@ bool HallService::start(const QHostAddress& address, quint16 port, QString* erro
 
 void HallService::stop()
 {
-    m_controllerConnections.clear();
     m_presenter.removeView(*m_view);
     m_server->stop();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_controllerConnections.clear();
+    }
     emit runningChanged(false);
 }
 
@@ -141,27 +161,47 @@ namespace yomiban {
 
 QString HallService::pairingCode() const
 {
+    const std::lock_guard lock(m_mutex);
     const auto code = m_pairing.code(nowMs());
     return code ? QString::fromStdString(*code) : QString();
 }
 
 void HallService::newPairingCode()
 {
-    m_pairing.newCode(nowMs());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pairing.newCode(nowMs());
+    }
     emit pairingChanged();
+}
+
+std::vector<hall::Pairing::Controller> HallService::controllers() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pairing.controllers();
+}
+
+QTime HallService::pairedAt(const std::string& token) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pairedAt.value(token);
 }
 
 void HallService::removeController(const QString& token)
 {
-    const std::string removed = token.toStdString();
-    m_pairing.remove(removed);
-    for (auto connection = m_controllerConnections.begin();
-         connection != m_controllerConnections.end();) {
-        if (connection.value() == removed) {
-            m_server->send(*connection.key(), json({{"t", "unpaired"}}));
-            connection = m_controllerConnections.erase(connection);
-        } else {
-            ++connection;
+    {
+        const std::string removed = token.toStdString();
+        const std::lock_guard lock(m_mutex);
+        m_pairing.remove(removed);
+        m_pairedAt.remove(removed);
+        for (auto connection = m_controllerConnections.begin();
+             connection != m_controllerConnections.end();) {
+            if (connection.value() == removed) {
+                m_server->send(connection.key(), json({{"t", "unpaired"}}));
+                connection = m_controllerConnections.erase(connection);
+            } else {
+                ++connection;
+            }
         }
     }
     emit pairingChanged();
@@ -169,15 +209,16 @@ void HallService::removeController(const QString& token)
 
 void HallService::showControls(const Controls& controls)
 {
+    const std::lock_guard lock(m_mutex);
     if (controls == m_controls)
         return;
     m_controls = controls;
     for (auto connection = m_controllerConnections.cbegin();
          connection != m_controllerConnections.cend(); ++connection)
-        sendControls(*connection.key());
+        sendControls(connection.key());
 }
 
-void HallService::sendControls(QWebSocket& viewer)
+void HallService::sendControls(ViewerId viewer)
 {
     m_server->send(viewer, json({{"t", "controls"},
                                  {"next", m_controls.next},
@@ -188,25 +229,29 @@ void HallService::sendControls(QWebSocket& viewer)
                                  {"count", m_controls.count}}));
 }
 
-void HallService::pageMessage(QWebSocket* viewer, const hall::PageMessage& message)
+void HallService::pageMessage(ViewerId viewer, const QString& address,
+                              const hall::PageMessage& message)
 {
+    std::unique_lock lock(m_mutex);
     if (const auto* pair = std::get_if<hall::PairRequest>(&message)) {
-        const auto attempt = m_pairing.pair(viewer->peerAddress().toString().toStdString(),
-                                            pair->code, pair->deviceName, nowMs());
+        const auto attempt =
+            m_pairing.pair(address.toStdString(), pair->code, pair->deviceName, nowMs());
         switch (attempt.outcome) {
         case hall::Pairing::Outcome::Paired:
             m_controllerConnections.insert(viewer, attempt.token);
+            m_pairedAt.insert(attempt.token, QTime::currentTime());
             m_server->send(
-                *viewer, json({{"t", "paired"}, {"token", QString::fromStdString(attempt.token)}}));
-            sendControls(*viewer);
+                viewer, json({{"t", "paired"}, {"token", QString::fromStdString(attempt.token)}}));
+            sendControls(viewer);
+            lock.unlock();
             emit pairingChanged();
             return;
         case hall::Pairing::Outcome::WrongCode:
-            m_server->send(*viewer, json({{"t", "wrong"}, {"left", attempt.triesLeft}}));
+            m_server->send(viewer, json({{"t", "wrong"}, {"left", attempt.triesLeft}}));
             return;
         case hall::Pairing::Outcome::LockedOut:
             m_server->send(
-                *viewer,
+                viewer,
                 json({{"t", "locked"}, {"seconds", static_cast<int>(attempt.lockedForMs / 1000)}}));
             return;
         }
@@ -214,10 +259,10 @@ void HallService::pageMessage(QWebSocket* viewer, const hall::PageMessage& messa
     if (const auto* resume = std::get_if<hall::ResumeRequest>(&message)) {
         if (m_pairing.controllerFor(resume->token)) {
             m_controllerConnections.insert(viewer, resume->token);
-            m_server->send(*viewer, json({{"t", "paired"}}));
-            sendControls(*viewer);
+            m_server->send(viewer, json({{"t", "paired"}}));
+            sendControls(viewer);
         } else {
-            m_server->send(*viewer, json({{"t", "unpaired"}}));
+            m_server->send(viewer, json({{"t", "unpaired"}}));
         }
         return;
     }
@@ -225,15 +270,17 @@ void HallService::pageMessage(QWebSocket* viewer, const hall::PageMessage& messa
         const auto token = m_controllerConnections.constFind(viewer);
         // A page that is not paired sends nothing that is obeyed.
         if (token == m_controllerConnections.constEnd() || !m_pairing.controllerFor(*token)) {
-            m_server->send(*viewer, json({{"t", "unpaired"}}));
+            m_server->send(viewer, json({{"t", "unpaired"}}));
             return;
         }
         const bool fresh = m_pairing.acceptSequence(*token, command->sequence);
+        m_server->send(
+            viewer,
+            json({{"t", "ack"}, {"seq", static_cast<double>(command->sequence)}, {"run", fresh}}));
+        lock.unlock();
+        // Run on the program's thread, in the order pressed.
         if (fresh)
             emit controllerPressed(command->button);
-        m_server->send(
-            *viewer,
-            json({{"t", "ack"}, {"seq", static_cast<double>(command->sequence)}, {"run", fresh}}));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/hall_connections.h"
 #include "server/protocol/page_message.h"
 #include "server/protocol/pairing.h"
 
@@ -10,8 +11,7 @@
 #include <QTime>
 #include <filesystem>
 #include <memory>
-
-class QWebSocket;
+#include <mutex>
 
 namespace yomiban {
 
@@ -23,7 +23,9 @@ class PictureStore;
 
 // 会場の端末に表示: the reading served to the phones, tablets and PCs in the
 // hall. While it runs, its network view is one of the presenter's views, so
-// every frame reaches the pages as it reaches the picture box.
+// every frame reaches the pages as it reaches the picture box. The pages'
+// messages, the pairing included, are judged on the server's thread; what
+// the program's thread reads of the pairing is guarded by a lock.
 class HallService : public QObject
 {
     Q_OBJECT
@@ -63,12 +65,9 @@ public:
     // used or expired; a new one on demand.
     QString pairingCode() const;
     void newPairingCode();
-    const std::vector<hall::Pairing::Controller>& controllers() const
-    {
-        return m_pairing.controllers();
-    }
+    std::vector<hall::Pairing::Controller> controllers() const;
     // When a controller was paired, on the wall clock.
-    QTime pairedAt(const std::string& token) const { return m_pairedAt.value(token); }
+    QTime pairedAt(const std::string& token) const;
     // The controller is a viewer again.
     void removeController(const QString& token);
 
@@ -83,14 +82,17 @@ signals:
     void controllerPressed(yomiban::hall::ControllerButton button);
 
 private:
-    void pageMessage(QWebSocket* viewer, const hall::PageMessage& message);
-    void sendControls(QWebSocket& viewer);
+    // On the server's thread.
+    void pageMessage(ViewerId viewer, const QString& address, const hall::PageMessage& message);
+    // With m_mutex held.
+    void sendControls(ViewerId viewer);
     static qint64 nowMs();
 
     FramePresenter& m_presenter;
+    mutable std::mutex m_mutex;
     hall::Pairing m_pairing;
     // The connections of paired pages, and their tokens.
-    QHash<QWebSocket*, std::string> m_controllerConnections;
+    QHash<ViewerId, std::string> m_controllerConnections;
     Controls m_controls;
     QHash<std::string, QTime> m_pairedAt;
     std::unique_ptr<PictureStore> m_pictures;
@@ -99,3 +101,5 @@ private:
 };
 
 } // namespace yomiban
+
+Q_DECLARE_METATYPE(yomiban::hall::ControllerButton)

@@ -78,34 +78,34 @@ void NetworkView::showSource(const FrameSource& source)
 
 void NetworkView::showNow(const Frame& frame)
 {
+    // Each message is sent once the state it leaves is recorded: a page that
+    // connects after it is sent that state (stateForNewPage()).
     const double now = nowMs();
     m_countdown.reset();
     if (m_announced && m_announced->frame == frame) {
         const Announced announced = *std::exchange(m_announced, std::nullopt);
+        m_shownMessage = frameMessage(announced.sequence, frame, now);
         if (std::abs(now - announced.dueMs) > correctionMs) {
             m_send(json(
                 {{"t", "shown"}, {"seq", static_cast<double>(announced.sequence)}, {"at", now}}));
         }
-        m_shownMessage = frameMessage(announced.sequence, frame, now);
         return;
     }
     // A frame nobody knew was coming (始, 終, the title): now.
-    if (m_announced)
-        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(m_announced->sequence)}}));
-    m_announced.reset();
+    const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt);
     if (m_pending && *m_pending == frame)
         m_pending.reset();
     m_shownMessage = frameMessage(++m_sequence, frame, now);
+    if (withdrawn)
+        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
     m_send(m_shownMessage);
 }
 
 void NetworkView::dropPrepared()
 {
     m_pending.reset();
-    if (m_announced) {
-        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(m_announced->sequence)}}));
-        m_announced.reset();
-    }
+    if (const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt))
+        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
 }
 
 void NetworkView::showCountdown(const Countdown::View& view)

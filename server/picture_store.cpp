@@ -27,6 +27,11 @@ void PictureStore::convertAll()
         return;
     const QDir folder(toQString(m_programFolder / std::string(pictureFolderName)));
     const QStringList files = folder.entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const QString& file : files)
+            m_names.insert(file.chopped(4).toUtf8());
+    }
     m_worker = std::thread([this, files] {
         for (const QString& file : files) {
             const std::string name = file.chopped(4).toStdString();
@@ -42,20 +47,32 @@ void PictureStore::convertAll()
     });
 }
 
+bool PictureStore::has(const std::string& frameName) const
+{
+    const QByteArray key = QByteArray::fromStdString(frameName);
+    const std::lock_guard lock(m_mutex);
+    const auto converted = m_converted.constFind(key);
+    return m_names.contains(key) && (converted == m_converted.constEnd() || !converted->isEmpty());
+}
+
 std::optional<QByteArray> PictureStore::png(const std::string& frameName)
 {
+    const QByteArray key = QByteArray::fromStdString(frameName);
     {
         const std::lock_guard lock(m_mutex);
-        const auto found = m_converted.constFind(QByteArray::fromStdString(frameName));
+        if (!m_names.contains(key))
+            return std::nullopt;
+        const auto found = m_converted.constFind(key);
         if (found != m_converted.constEnd()) {
             if (found->isEmpty())
                 return std::nullopt;
             return *found;
         }
     }
+    // One of the folder's pictures, not converted yet: at most once a name.
     auto png = convert(frameName);
     const std::lock_guard lock(m_mutex);
-    m_converted.insert(QByteArray::fromStdString(frameName), png.value_or(QByteArray()));
+    m_converted.insert(key, png.value_or(QByteArray()));
     return png;
 }
 

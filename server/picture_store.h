@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <mutex>
@@ -12,9 +13,11 @@
 namespace yomiban {
 
 // The pictures as the page shows them: PNG, which every browser shows,
-// converted once from the picture folder and kept. A thread of its own
-// converts the whole folder when the server starts, so that no page's request
-// costs the frame timer's thread a conversion.
+// converted once from the picture folder and kept. The folder's names are
+// read once, when the server starts: a picture is looked up only among them,
+// so that a made-up name costs no file system call and no memory. A thread of
+// its own converts the whole folder, so that a page's request rarely waits
+// for a conversion.
 class PictureStore
 {
 public:
@@ -23,8 +26,10 @@ public:
     PictureStore(const PictureStore&) = delete;
     PictureStore& operator=(const PictureStore&) = delete;
 
-    // Starts converting every picture of the folder, if not yet done.
+    // Reads the folder's names and starts converting its pictures, if not yet done.
     void convertAll();
+    // Whether the folder has a picture for the frame (converted or not yet).
+    bool has(const std::string& frameName) const;
     // The PNG of the frame's picture; nothing when the frame has none (its
     // name is unsafe, or the file is missing or unreadable).
     std::optional<QByteArray> png(const std::string& frameName);
@@ -33,8 +38,10 @@ private:
     std::optional<QByteArray> convert(const std::string& frameName) const;
 
     std::filesystem::path m_programFolder;
-    std::mutex m_mutex;
-    // Frame name (UTF-8) → PNG; an empty array for a frame without a picture.
+    mutable std::mutex m_mutex;
+    // The folder's pictures by frame name (UTF-8).
+    QSet<QByteArray> m_names;
+    // Frame name → PNG; an empty array for a picture that cannot be read.
     QHash<QByteArray, QByteArray> m_converted;
     std::thread m_worker;
 };

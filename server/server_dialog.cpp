@@ -5,7 +5,9 @@
 #include "server/qr_image.h"
 #include "ui/dialogs/dialogs.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,9 +92,18 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
     auto* newCode = new QPushButton(QStringLiteral("新しいコード"), this);
     newCode->setObjectName(QStringLiteral("cmdNewCode"));
     codeRow->addWidget(newCode);
+    // To hand the code on without reading it out in the hall.
+    auto* copyCode = new QPushButton(QStringLiteral("コードをコピー(&K)"), this);
+    copyCode->setObjectName(QStringLiteral("cmdCopyCode"));
+    codeRow->addWidget(copyCode);
     codeRow->addStretch();
     layout->addLayout(codeRow);
     connect(newCode, &QPushButton::clicked, this, [this] { m_service.newPairingCode(); });
+    connect(copyCode, &QPushButton::clicked, this, [this] {
+        const QString code = m_service.pairingCode();
+        if (!code.isEmpty())
+            QGuiApplication::clipboard()->setText(code);
+    });
 
     layout->addWidget(new QLabel(QStringLiteral("操作用の端末"), this));
     m_controllers = new QListWidget(this);
@@ -125,9 +136,8 @@ void ServerDialog::refresh()
 {
     const QString code = m_service.isRunning() ? m_service.pairingCode() : QString();
     m_code->setText(code.isEmpty() ? QStringLiteral("――――――") : code);
-    setWindowTitle(code.isEmpty()
-                       ? QStringLiteral("会場の端末に表示")
-                       : QStringLiteral("会場の端末に表示（操作用コード %1）").arg(code));
+    // The code stays out of the title: taskbars, window lists and a projector
+    // show titles to the whole hall.
     m_controllers->clear();
     for (const auto& controller : m_service.controllers()) {
         auto* item = new QListWidgetItem(

@@ -435,6 +435,8 @@ function startPage() {
             setTimeout(askTime, i * 100);
     });
     document.addEventListener("click", goFullScreen);
+    // The clock requests also keep the connection: the server closes one
+    // that has said nothing for 30 s.
     setInterval(askTime, 3000);
     setInterval(showSync, 15000);
     setTimeout(() => hint.classList.add("faded"), 8000);

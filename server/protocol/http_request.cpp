@@ -107,6 +107,13 @@ HeadParse parseRequestHead(std::string_view bytes)
             upgradeWebSocket = listsToken(value, "websocket");
         else if (name == "connection")
             connectionUpgrade = listsToken(value, "upgrade");
+        else if (name == "host" || name == "origin") {
+            // Sent twice, it could mean one thing to a check and another to a browser.
+            auto& header = name == "host" ? parse.request.host : parse.request.origin;
+            if (header)
+                return failed(400);
+            header = std::string(value);
+        }
     }
     parse.request.webSocketUpgrade = upgradeWebSocket && connectionUpgrade;
     parse.state = HeadParse::State::Complete;

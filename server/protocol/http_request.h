@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct HttpRequest
     std::string target;
     // Upgrade: websocket with Connection: upgrade.
     bool webSocketUpgrade = false;
+    // The Host and Origin headers as sent, when sent.
+    std::optional<std::string> host;
+    std::optional<std::string> origin;
 };
 
 struct HeadParse

@@ -34,12 +34,14 @@ const std::string& Pairing::newCode(Milliseconds nowMs)
     m_code = std::string(6 - code.size(), '0') + code;
     m_codeMadeAtMs = nowMs;
     m_codeUsed = false;
+    m_wrongTries = 0;
+    m_lockouts.clear();
     return m_code;
 }
 
 std::optional<std::string> Pairing::code(Milliseconds nowMs) const
 {
-    if (m_codeUsed || nowMs - m_codeMadeAtMs >= codeLifetimeMs)
+    if (m_codeUsed || m_wrongTries >= wrongTriesPerCode || nowMs - m_codeMadeAtMs >= codeLifetimeMs)
         return std::nullopt;
     return m_code;
 }
@@ -47,6 +49,11 @@ std::optional<std::string> Pairing::code(Milliseconds nowMs) const
 Pairing::Attempt Pairing::pair(const std::string& address, const std::string& code,
                                const std::string& deviceName, Milliseconds nowMs)
 {
+    // Addresses whose minute is over are forgotten, so that the map stays small
+    // whatever the number of addresses that tried.
+    if (m_lockouts.size() > 1024)
+        std::erase_if(m_lockouts,
+                      [nowMs](const auto& entry) { return entry.second.lockedUntilMs <= nowMs; });
     Lockout& lockout = m_lockouts[address];
     if (nowMs < lockout.lockedUntilMs) {
         // Every try while locked out starts the minute again.
@@ -68,6 +75,8 @@ Pairing::Attempt Pairing::pair(const std::string& address, const std::string& co
         m_controllers.push_back({token, deviceName, address, nowMs});
         return {Outcome::Paired, token, 0, 0};
     }
+    if (valid)
+        ++m_wrongTries;
     if (++lockout.wrongTries >= triesBeforeLockout) {
         lockout.wrongTries = 0;
         lockout.lockedUntilMs = nowMs + lockoutMs;

@@ -15,7 +15,11 @@ namespace yomiban::hall {
 // A hall's network is shared and plain http:// hides nothing from someone
 // recording it, so this keeps to what a hall needs: a code used once, valid
 // for ten minutes, and five wrong tries from one address lock that address
-// out for a minute (each further try starts the minute again). A paired page
+// out for a minute (each further try starts the minute again). However many
+// devices guess, a code is judged wrong 20 times at most and then void: one
+// in 50,000 is the most any guessing can hope for. Only the operator makes a
+// new code, and a new code lifts every lockout, so the operator's own phone
+// can always pair. A paired page
 // keeps a random token, compared in constant time, so that a reload or a
 // short drop does not unpair it; nothing survives the program.
 class Pairing
@@ -28,6 +32,7 @@ public:
     static constexpr Milliseconds codeLifetimeMs = 10 * 60 * 1000;
     static constexpr Milliseconds lockoutMs = 60 * 1000;
     static constexpr int triesBeforeLockout = 5;
+    static constexpr int wrongTriesPerCode = 20;
     static constexpr std::size_t tokenBytes = 32;
 
     struct Controller
@@ -85,6 +90,7 @@ private:
     std::string m_code;
     Milliseconds m_codeMadeAtMs = 0;
     bool m_codeUsed = true;
+    int m_wrongTries = 0;
     std::map<std::string, Lockout> m_lockouts;
     std::vector<Controller> m_controllers;
     std::map<std::string, std::uint64_t> m_lastSequence;

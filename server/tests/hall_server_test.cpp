@@ -1,5 +1,6 @@
 // The hall server and its network view on a real socket on 127.0.0.1: what a
-// page is sent, and what the server refuses.
+// page is sent, what the server refuses, and that it works without the
+// program's thread.
 
 #include "server/hall_server.h"
 #include "server/network_view.h"
@@ -7,6 +8,8 @@
 #include "ui/frames/frame_source.h"
 #include "ui/timing/frame_timer.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -14,7 +17,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWebSocket>
+#include <chrono>
 
 using namespace yomiban;
 
@@ -62,10 +67,13 @@ private slots:
     void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
     void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
     void aViewerThatStopsReadingIsDropped();
+    void aViewerThatFloodsOrFallsSilentIsClosed();
+    void oneAddressHoldsOnlyAFewConnections();
+    void pagesAreAnsweredWhileTheProgramsThreadIsBusy();
     void aPortInUseSaysSo();
 
 private:
-    QWebSocket* openViewer();
+    QWebSocket* openViewer(const QString& origin = {});
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<PictureStore> m_pictures;
@@ -77,6 +85,10 @@ private:
 void HallServerTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("50")));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_folder->filePath(QStringLiteral("50/あ.bmp")), "BMP"));
     m_pictures = std::make_unique<PictureStore>(m_folder->path().toStdString());
     m_server = std::make_unique<HallServer>(*m_pictures);
     QString error;
@@ -92,9 +104,9 @@ void HallServerTest::cleanup()
     m_folder.reset();
 }
 
-QWebSocket* HallServerTest::openViewer()
+QWebSocket* HallServerTest::openViewer(const QString& origin)
 {
-    auto viewer = std::make_unique<QWebSocket>();
+    auto viewer = std::make_unique<QWebSocket>(origin);
     QSignalSpy connected(viewer.get(), &QWebSocket::connected);
     viewer->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(m_port)));
     if (!connected.wait(5000))
@@ -149,19 +161,33 @@ void HallServerTest::aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate
 
 void HallServerTest::requestsOutsideTheRoutesAreRefused() const
 {
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n";
+    const QByteArray upgrade = "GET /ws HTTP/1.1\r\n" + host +
+                               "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                               "Sec-WebSocket-Version: 13\r\n";
     const struct
     {
         QByteArray request;
         int status;
     } cases[] = {
-        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET / HTTP/1.1\r\n" + host + "\r\n", 200},
         {"GET /page.js HTTP/1.1\r\n\r\n", 200},
-        {"GET /frame/%E3%81%82.png HTTP/1.1\r\n\r\n", 404}, // no picture in this folder
+        {"GET /frame/%E3%81%82.png HTTP/1.1\r\n\r\n", 200},
+        {"GET /frame/%E3%81%84.png HTTP/1.1\r\n\r\n", 404}, // no picture in this folder
         {"GET /frame/..%2F..%2Fetc%2Fpasswd.png HTTP/1.1\r\n\r\n", 404},
         {"GET /etc/passwd HTTP/1.1\r\n\r\n", 404},
         {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405},
         {"GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", 431},
         {"BREW / HTCPCP/1.0\r\n\r\n", 400},
+        // Only the program's own page: a name rebound to this machine, and
+        // a WebSocket opened by another site's page, are refused.
+        {"GET / HTTP/1.1\r\nHost: evil.example:" + QByteArray::number(m_port) + "\r\n\r\n", 403},
+        {"GET / HTTP/1.1\r\nHost: localhost:" + QByteArray::number(m_port) + "\r\n\r\n", 200},
+        {"GET / HTTP/1.1\r\n" + host + host + "\r\n", 400},
+        {upgrade + "Origin: http://evil.example\r\n\r\n", 403},
+        {upgrade + "Origin: null\r\n\r\n", 403},
+        {upgrade + "Origin: http://127.0.0.1:" + QByteArray::number(m_port) + "\r\n\r\n", 101},
     };
     for (const auto& c : cases)
         QCOMPARE(statusOf(m_port, c.request), c.status);
@@ -169,7 +195,10 @@ void HallServerTest::requestsOutsideTheRoutesAreRefused() const
 
 void HallServerTest::aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway()
 {
-    m_server->setLimits({3, HallServer::maxPendingBytes, 300});
+    HallServer::Limits limits;
+    limits.connections = 3;
+    limits.requestTimeoutMs = 300;
+    m_server->setLimits(limits);
     QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
     // Half a request, never finished: closed without an answer.
     QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n", 3000), 0);
@@ -214,8 +243,9 @@ void HallServerTest::aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn()
 
 void HallServerTest::aViewerThatStopsReadingIsDropped()
 {
-    m_server->setLimits(
-        {HallServer::maxConnections, qint64{64} * 1024, HallServer::requestTimeoutMs});
+    HallServer::Limits limits;
+    limits.pendingBytes = qint64{64} * 1024;
+    m_server->setLimits(limits);
     QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
     // A WebSocket opened by hand that reads nothing after its handshake: a
     // phone asleep.
@@ -223,9 +253,9 @@ void HallServerTest::aViewerThatStopsReadingIsDropped()
     asleep.connectToHost(QHostAddress::LocalHost, m_port);
     QVERIFY(asleep.waitForConnected(5000));
     asleep.setReadBufferSize(1);
-    asleep.write(
-        "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    asleep.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                 "Sec-WebSocket-Version: 13\r\n\r\n");
     QWebSocket* awake = openViewer();
     QVERIFY(awake);
     QTRY_COMPARE(m_server->viewerCount(), 2);
@@ -235,13 +265,89 @@ void HallServerTest::aViewerThatStopsReadingIsDropped()
     int received = 0;
     connect(awake, &QWebSocket::textMessageReceived, this, [&received] { ++received; });
     const QByteArray message(4000, 'x');
-    for (int i = 0; i < 4000 && m_server->viewerCount() == 2; ++i) {
-        m_server->broadcast(message);
-        QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 8000 && m_server->viewerCount() == 2 && clock.elapsed() < 60'000; ++i) {
+        m_server->broadcast(message, {});
+        // The viewer that is awake reads as it comes, as a page does.
+        while (received < i - 8 && m_server->viewerCount() == 2 && clock.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     QTRY_COMPARE(m_server->viewerCount(), 1);
     QTRY_VERIFY(received > 0);
     QCOMPARE(awake->state(), QAbstractSocket::ConnectedState);
+}
+
+void HallServerTest::aViewerThatFloodsOrFallsSilentIsClosed()
+{
+    HallServer::Limits limits;
+    limits.idleViewerMs = 1500;
+    m_server->setLimits(limits);
+    QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
+
+    // A page asks the time every few seconds: one that asks far more often
+    // is no page of ours.
+    QWebSocket* flood = openViewer();
+    QWebSocket* polite = openViewer();
+    QVERIFY(flood && polite);
+    QSignalSpy floodGone(flood, &QWebSocket::disconnected);
+    for (int i = 0; i < 200 && flood->state() == QAbstractSocket::ConnectedState; ++i) {
+        flood->sendTextMessage(QStringLiteral("time 1"));
+        flood->flush();
+    }
+    QVERIFY(floodGone.count() > 0 || floodGone.wait(5000));
+
+    // A viewer that keeps talking stays; one that says nothing is let go.
+    QWebSocket* silent = openViewer();
+    QVERIFY(silent);
+    QSignalSpy silentGone(silent, &QWebSocket::disconnected);
+    QElapsedTimer clock;
+    clock.start();
+    while (silentGone.isEmpty() && clock.elapsed() < 5000) {
+        polite->sendTextMessage(QStringLiteral("time 1"));
+        QTest::qWait(150);
+    }
+    QCOMPARE(silentGone.count(), 1);
+    QCOMPARE(polite->state(), QAbstractSocket::ConnectedState);
+}
+
+void HallServerTest::oneAddressHoldsOnlyAFewConnections()
+{
+    HallServer::Limits limits;
+    limits.perAddress = 2;
+    limits.loopbackUnlimited = false;
+    m_server->setLimits(limits);
+    QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
+    QVERIFY(openViewer());
+    QVERIFY(openViewer());
+    QTRY_COMPARE(m_server->viewerCount(), 2);
+    // The address's share is taken: its next request is turned away, the
+    // server's other places stay free for other devices.
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n\r\n"), 503);
+    m_viewers.pop_back();
+    QTRY_COMPARE(m_server->viewerCount(), 1);
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n\r\n"), 200);
+}
+
+void HallServerTest::pagesAreAnsweredWhileTheProgramsThreadIsBusy()
+{
+    const auto steadyMs = [] {
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    m_server->setClock(steadyMs);
+    QWebSocket* viewer = openViewer();
+    QVERIFY(viewer);
+    QSignalSpy answers(viewer, &QWebSocket::textMessageReceived);
+    viewer->sendTextMessage(QStringLiteral("time 1"));
+    viewer->flush();
+    // This thread, the program's, is busy for a second: the answer is made
+    // meanwhile, on the server's own thread.
+    QThread::msleep(1000);
+    const double busyUntil = steadyMs();
+    QVERIFY(answers.count() > 0 || answers.wait(5000));
+    QVERIFY(parsed(answers.first().first().toString().toUtf8())["s"].toDouble() < busyUntil);
 }
 
 void HallServerTest::aPortInUseSaysSo()

@@ -81,6 +81,28 @@ TEST(Pairing, FiveWrongTriesLockAnAddressOutAndEveryTryRestartsTheMinute)
     EXPECT_EQ(pairing.pair("10.0.0.9", code, "x", 5 + 3 * minute - 2).outcome, Outcome::Paired);
 }
 
+TEST(Pairing, ManyAddressesGuessingVoidTheCodeAndANewCodeLetsTheOperatorIn)
+{
+    Pairing pairing(counting());
+    const std::string code = pairing.newCode(0);
+    const std::string wrong = code == "999999" ? "999998" : "999999";
+    // Four guesses from each of five addresses: nobody is locked out, but
+    // the code has been judged wrong 20 times.
+    for (int i = 0; i < Pairing::wrongTriesPerCode; ++i)
+        EXPECT_EQ(pairing.pair("10.0.1." + std::to_string(i / 4), wrong, "x", i).outcome,
+                  Outcome::WrongCode);
+    EXPECT_FALSE(pairing.code(100));
+    EXPECT_EQ(pairing.pair("10.0.2.1", code, "x", 100).outcome, Outcome::WrongCode);
+
+    // The operator's phone shares an address with a guesser that is locked
+    // out; the operator makes a new code, and it pairs at once.
+    for (int i = 0; i < Pairing::triesBeforeLockout; ++i)
+        pairing.pair("10.0.3.1", wrong, "x", 200 + i);
+    ASSERT_EQ(pairing.pair("10.0.3.1", wrong, "x", 300).outcome, Outcome::LockedOut);
+    const std::string fresh = pairing.newCode(400);
+    EXPECT_EQ(pairing.pair("10.0.3.1", fresh, "phone", 500).outcome, Outcome::Paired);
+}
+
 TEST(Pairing, ARemovedControllerAndARepeatedPressDoNothing)
 {
     Pairing pairing(counting());

@@ -2,6 +2,8 @@
 // pages' messages, each a table of what comes in and what it becomes.
 
 #include "server/protocol/http_request.h"
+#include "server/protocol/message_budget.h"
+#include "server/protocol/origin_check.h"
 #include "server/protocol/page_message.h"
 #include "server/protocol/routes.h"
 
@@ -15,6 +17,15 @@ namespace {
 std::string request(const std::string& line, const std::string& headers = "Host: x\r\n")
 {
     return line + "\r\n" + headers + "\r\n";
+}
+
+HttpRequest get(const std::string& target, bool upgrade = false, const std::string& method = "GET")
+{
+    HttpRequest request;
+    request.method = method;
+    request.target = target;
+    request.webSocketUpgrade = upgrade;
+    return request;
 }
 
 } // namespace
@@ -67,8 +78,68 @@ TEST(HttpRequest, AWebSocketUpgradeNeedsBothHeaders)
     EXPECT_FALSE(upgrade("Upgrade: h2c\r\nConnection: Upgrade\r\n"));
 }
 
+TEST(OriginCheck, OnlyTheProgramsOwnPageIsServed)
+{
+    const auto own = [](std::string_view host) {
+        return host == "localhost" || host == "192.168.1.20" || host == "fe80::1";
+    };
+    const auto parsed = [](const std::string& headers, bool upgrade) {
+        std::string line = upgrade ? "GET /ws HTTP/1.1" : "GET / HTTP/1.1";
+        if (upgrade)
+            line += "\r\nUpgrade: websocket\r\nConnection: Upgrade";
+        return parseRequestHead(line + "\r\n" + headers + "\r\n").request;
+    };
+    const struct
+    {
+        const char* name;
+        std::string headers;
+        bool upgrade;
+        bool served;
+    } cases[] = {
+        {"this machine's address", "Host: 192.168.1.20:8360\r\n", false, true},
+        {"localhost, any case, a dot at the end", "Host: LocalHost.:8360\r\n", false, true},
+        {"an IPv6 address", "Host: [fe80::1]:8360\r\n", false, true},
+        {"no Host: no browser", "", false, true},
+        {"a rebound name", "Host: evil.example:8360\r\n", false, false},
+        {"another address", "Host: 192.168.1.21:8360\r\n", false, false},
+        {"a broken port", "Host: 192.168.1.20:80x\r\n", false, false},
+        {"the page's own WebSocket",
+         "Host: 192.168.1.20:8360\r\nOrigin: http://192.168.1.20:8360\r\n", true, true},
+        {"a WebSocket with no Origin: no browser", "Host: 192.168.1.20:8360\r\n", true, true},
+        {"another site's page", "Host: 192.168.1.20:8360\r\nOrigin: http://evil.example\r\n", true,
+         false},
+        {"a sandboxed page", "Host: 192.168.1.20:8360\r\nOrigin: null\r\n", true, false},
+        {"another port of this machine",
+         "Host: 192.168.1.20:8360\r\nOrigin: http://192.168.1.20:8080\r\n", true, false},
+        {"https", "Host: 192.168.1.20:8360\r\nOrigin: https://192.168.1.20:8360\r\n", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isOwnPageRequest(parsed(c.headers, c.upgrade), own), c.served);
+    }
+}
+
+TEST(MessageBudget, ABurstThenASteadyRate)
+{
+    MessageBudget budget;
+    // A page's start: five clock requests, then one every three seconds, for an hour.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(budget.take(i * 100));
+    for (std::int64_t at = 3000; at < 3'600'000; at += 3000)
+        ASSERT_TRUE(budget.take(at));
+    // As fast as it can: the burst, and then no more.
+    int taken = 0;
+    while (budget.take(3'600'000))
+        ++taken;
+    EXPECT_EQ(taken, static_cast<int>(MessageBudget::burst));
+    EXPECT_TRUE(budget.take(3'600'000 + 1000));
+}
+
 TEST(Routes, OnlyThePageAndPicturesByFrameNameAreServed)
 {
+    // Appended, not "/" + a string: GCC 12 at -O3 misreads that as an overlapping copy.
+    std::string longTarget = "/";
+    longTarget.append(2000, 'a');
     const struct
     {
         std::string target;
@@ -95,26 +166,26 @@ TEST(Routes, OnlyThePageAndPicturesByFrameNameAreServed)
         {"/page.js/", 404, Resource::Page, ""},
         {"/50/%E3%81%82.bmp", 404, Resource::Page, ""},
         {"/ws", 404, Resource::Page, ""},
-        {"/" + std::string(2000, 'a'), 404, Resource::Page, ""},
+        {longTarget, 404, Resource::Page, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        const Route route = routeFor({"GET", c.target, false});
+        const Route route = routeFor(get(c.target));
         EXPECT_EQ(route.status, c.status);
         if (route.status == 200) {
             EXPECT_EQ(route.resource, c.resource);
             EXPECT_EQ(route.frameName, c.frame);
         }
     }
-    EXPECT_EQ(routeFor({"POST", "/", false}).status, 405);
-    EXPECT_EQ(routeFor({"HEAD", "/", false}).status, 405);
-    EXPECT_EQ(routeFor({"GET", "/ws", true}).resource, Resource::WebSocket);
+    EXPECT_EQ(routeFor(get("/", false, "POST")).status, 405);
+    EXPECT_EQ(routeFor(get("/", false, "HEAD")).status, 405);
+    EXPECT_EQ(routeFor(get("/ws", true)).resource, Resource::WebSocket);
 }
 
 TEST(Routes, APictureAddressLeadsBackToItsFrame)
 {
     for (const std::string name : {"あ", "きゃ", "、", "題", "A-b_9"}) {
-        const Route route = routeFor({"GET", *picturePathFor(name), false});
+        const Route route = routeFor(get(*picturePathFor(name)));
         EXPECT_EQ(route.status, 200) << name;
         EXPECT_EQ(route.frameName, name);
     }

@@ -36,8 +36,13 @@ activate_main_window
 xdotool key alt+e
 sleep 0.3
 xdotool key q
-dialog=$(find_window --name '操作用コード') || fail "the dialog with the pairing code did not open"
-code=$(xdotool getwindowname "$dialog" | grep -o '[0-9]\{6\}') || fail "no code in the dialog"
+dialog=$(find_window --name '会場の端末に表示') || fail "the dialog with the pairing code did not open"
+# The code is not in the dialog's title, which a projector shows: copied.
+xdotool windowfocus "$dialog" 2>/dev/null || true
+sleep 0.2
+xdotool key alt+k
+sleep 0.3
+code=$("$probe" clipboard | grep -o '^[0-9]\{6\}$') || fail "no code from the dialog's copy button"
 activate_main_window
 
 start_chromium "$devtools"

@@ -535,6 +535,9 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
         // clicker's keys, through the same key map and the same rules.
         connect(m_hallService, &HallService::controllerPressed, this,
                 [this](hall::ControllerButton button) {
+                    // No key acts while a dialog waits for an answer; nor does the phone.
+                    if (QApplication::activeModalWidget())
+                        return;
                     static constexpr std::pair<hall::ControllerButton, QKeyCombination> keys[] = {
                         {hall::ControllerButton::Next, QKeyCombination(Qt::Key_PageDown)},
                         {hall::ControllerButton::Again, QKeyCombination(Qt::Key_PageUp)},
@@ -549,6 +552,8 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
     }
     QString error;
     const bool started = m_hallService->start(address, port, &error);
+    if (started)
+        m_hallListen = {address, m_hallService->port()};
     updateControllers();
     if (!started) {
         Dialogs::showMessage(this, mainTitle,
@@ -567,8 +572,14 @@ void MainWindow::showHallServer(bool on)
             m_serverDialog->close();
         return;
     }
-    if (!m_hallService || !m_hallService->isRunning())
-        startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
+    // Switched on again, the server reopens where it was in this run, so
+    // that the pages already open find it again.
+    if (!m_hallService || !m_hallService->isRunning()) {
+        if (m_hallListen)
+            startHallServer(m_hallListen->first, m_hallListen->second);
+        else
+            startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
+    }
     if (!m_hallService->isRunning())
         return;
     if (!m_serverDialog) {
@@ -577,8 +588,8 @@ void MainWindow::showHallServer(bool on)
             if (startHallServer(QHostAddress::Any, port)) {
                 m_saved.hallPort = port;
                 saveSettings();
-            } else {
-                startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
+            } else if (m_hallListen) {
+                startHallServer(m_hallListen->first, m_hallListen->second);
             }
         });
     }

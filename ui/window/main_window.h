@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -150,6 +152,8 @@ private:
     HistoryDialog* m_history = nullptr;
     HallService* m_hallService = nullptr;
     ServerDialog* m_serverDialog = nullptr;
+    // Where the hall server last listened in this run.
+    std::optional<std::pair<QHostAddress, quint16>> m_hallListen;
     QAction* m_hallServerItem = nullptr;
     QAction* m_hallServerInfo = nullptr;
     QAction* m_auto = nullptr;
