@@ -16,8 +16,8 @@ class HallService;
 // which stays the same from run to run so that a printed QR code keeps working.
 // It also shows the operator the pairing code that makes a phone the clicker
 // (never shown anywhere else), and the phones paired, each of which the
-// operator can remove. The title repeats the code, for the operator's eyes
-// and for scripts that drive the window.
+// operator can remove. The code stays out of the title, which taskbars and a
+// projector show to the whole hall; コードをコピー copies it.
 class ServerDialog : public QDialog
 {
     Q_OBJECT

@@ -1,11 +1,13 @@
 #include "ui/window/program_keys.h"
 
+#include "server/server_dialog.h"
 #include "ui/dialogs/history_dialog.h"
 #include "ui/hall/display_window.h"
 #include "ui/window/key_map.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace yomiban {
@@ -30,7 +32,16 @@ bool ProgramKeys::eventFilter(QObject* watched, QEvent* event)
     const bool ownWindow = window->parentWidget() == &m_mainWindow;
     const bool list = ownWindow && qobject_cast<HistoryDialog*>(window) != nullptr;
     const bool display = ownWindow && qobject_cast<DisplayWindow*>(window) != nullptr;
-    if (window != &m_mainWindow && !list && !display)
+    const bool hall = ownWindow && qobject_cast<ServerDialog*>(window) != nullptr;
+    // The hall dialog stays open through a game: the clicker's page keys, and
+    // its B where no text box takes it, work there too. Its buttons keep Space.
+    if (hall && binding->reach != KeyReach::Everywhere) {
+        if (binding->command || qobject_cast<QLineEdit*>(watched) != nullptr)
+            return false;
+        m_run(*binding);
+        return true;
+    }
+    if (window != &m_mainWindow && !list && !display && !hall)
         return false;
     if (binding->reach != KeyReach::Everywhere && !list)
         return false;

@@ -11,7 +11,8 @@ struct KeyBinding;
 
 // The keys of the key map that no control may take from the game, caught
 // before the focused control sees them: the clicker's page keys in every
-// window of the program (the main window, the display window and 読んだ札),
+// window of the program (the main window, the display window, 読んだ札 and
+// the hall dialog),
 // and in 読んだ札, which has nothing to type into, every key of the map, so
 // that the clicker, F2 and Enter work there as in the main window. The other
 // keys reach the windows as usual. No key acts while a modal dialog is open.

@@ -76,6 +76,7 @@ private slots:
     void tabReachesEveryAvailableControlInOrder();
     void clickerKeysAreNotTakenByTheSlider();
     void clickerAndGameKeysWorkInTheHistoryList();
+    void clickerKeysWorkInTheHallDialog();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -714,6 +715,47 @@ void MainWindowTest::clickerAndGameKeysWorkInTheHistoryList()
     QCOMPARE(QGuiApplication::clipboard()->text(), history->text());
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(!history->isVisible());
+}
+
+void MainWindowTest::clickerKeysWorkInTheHallDialog()
+{
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n"); // あ, い, う
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
+    action("mnuHallServerInfo")->trigger();
+    auto* dialog = m_window->findChild<QDialog*>("frmServer");
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+
+    // The organiser keeps the dialog open through the game: the clicker
+    // still reads the next card, from a button and from the port's box.
+    auto* newCode = dialog->findChild<QPushButton*>("cmdNewCode");
+    newCode->setFocus();
+    const QString left = count->text();
+    QTest::keyClick(newCode, Qt::Key_PageDown);
+    QCOMPARE(count->text(), QString::number(left.toInt() - 1));
+    playCard();
+    auto* port = dialog->findChild<QLineEdit*>("txtPort");
+    QVERIFY(port);
+    port->setFocus();
+    QTest::keyClick(port, Qt::Key_PageUp); // the same card again
+    QVERIFY(!widget("cmdAgain")->isEnabled());
+    playCard();
+
+    // The dialog's own keys stay its own: Space presses the focused button.
+    auto* code = dialog->findChild<QLabel*>("lblPairingCode");
+    const QString before = code->text();
+    newCode->setFocus();
+    for (int i = 0; i < 5 && code->text() == before; ++i)
+        QTest::keyClick(newCode, Qt::Key_Space);
+    QVERIFY(code->text() != before);
+    QCOMPARE(count->text(), QString::number(left.toInt() - 1));
+    // The code is not in the title, which a projector shows to the hall.
+    QVERIFY(!dialog->windowTitle().contains(code->text()));
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
