@@ -10,6 +10,10 @@
 # The end-to-end tests spend most of their time waiting for the X server and
 # the pages, so the other builds and checks run beside the tests, at the
 # lowest priority: whenever a test needs the processor it gets it first.
+# That priority is the idle scheduling policy, not nice 19: on this kernel a
+# woken test process (the X server, the frame probe) could wait 100 ms for a
+# nice-19 compiler's turn to end, and miss the frames on screen meanwhile;
+# behind an idle-policy one it waits about 2 ms.
 # Beside the plain tests: the sanitized build, then the Windows build; beside
 # the sanitized tests: the lint, the fuzzing and the Windows tests.
 set -euo pipefail
@@ -24,7 +28,13 @@ kill_tree() {
     for child in $(pgrep -P "$1"); do kill_tree "$child"; done
     kill "$1" 2>/dev/null || true
 }
-trap 'for pid in "${background[@]}"; do kill_tree "$pid"; done' EXIT
+# Sends a signal to a background job and everything it started.
+signal_tree() {
+    local child
+    for child in $(pgrep -P "$2"); do signal_tree "$1" "$child"; done
+    kill "-$1" "$2" 2>/dev/null || true
+}
+trap 'for pid in "${background[@]}"; do signal_tree CONT "$pid"; kill_tree "$pid"; done' EXIT
 # Waits for a background job, prints its log and fails the run if the job failed.
 finish() {
     local status=0
@@ -39,42 +49,59 @@ wait_status() {
     [ "$(cat "$1")" = 0 ] || { cat "$2"; echo "failed: see $2" >&2; exit 1; }
 }
 
+# Runs a command, and everything it starts, at the lowest priority.
+lowest() {
+    if chrt --idle 0 true 2>/dev/null; then
+        chrt --idle 0 "$@"
+    else
+        nice -n 19 "$@"
+    fi
+}
+
 started=$SECONDS
 stamp() { echo "== $1 ($((SECONDS - started)) s into the run)"; }
 
 stamp testing
 scripts/build.sh testing
+# The tests that judge frames of a few milliseconds on the screen, before
+# anything else of the run starts beside them: on a 2-core machine even work
+# at the lowest priority held the X server back for up to 100 ms now and then.
+ctest --preset testing -L frames
 
 rm -f build/*.status
 (
     status=0
-    nice -n 19 scripts/build.sh sanitize >build/sanitize-build.log 2>&1 || status=$?
+    lowest scripts/build.sh sanitize >build/sanitize-build.log 2>&1 || status=$?
     echo "$status" >build/sanitize-build.status
     # The reading core and its tests cross-built for Windows with MinGW-w64,
     # run under Wine (scripts/wine.sh, with a Wine prefix of its own in
     # build/wine, made before its tests start).
     status=0
-    { nice -n 19 scripts/wine.sh --prefix && nice -n 19 scripts/build.sh windows-core; } \
+    { lowest scripts/wine.sh --prefix && lowest scripts/build.sh windows-core; } \
         >build/windows-core-build.log 2>&1 || status=$?
     echo "$status" >build/windows-core-build.status
 ) &
 background+=($!)
-ctest --preset testing
+ctest --preset testing -LE frames
 
 stamp sanitize
 wait_status build/sanitize-build.status build/sanitize-build.log
-nice -n 19 scripts/lint.sh --program >build/lint.log 2>&1 &
+# The Windows build waits meanwhile.
+for pid in "${background[@]}"; do signal_tree STOP "$pid"; done
+ctest --preset sanitize -L frames
+for pid in "${background[@]}"; do signal_tree CONT "$pid"; done
+lowest scripts/lint.sh --program >build/lint.log 2>&1 &
 lint=$!
 mkdir -p build/fuzz
-nice -n 19 fuzz/run --ci >build/fuzz/ci.log 2>&1 &
+lowest fuzz/run --ci >build/fuzz/ci.log 2>&1 &
 fuzz=$!
 (
     wait_status build/windows-core-build.status build/windows-core-build.log
-    nice -n 19 ctest --preset windows-core
+    lowest ctest --preset windows-core
 ) >build/windows-core.log 2>&1 &
 windows=$!
 background+=("$lint" "$fuzz" "$windows")
-ctest --preset sanitize
+ctest --preset sanitize -LE frames
 
 stamp lint
 finish "$lint" build/lint.log

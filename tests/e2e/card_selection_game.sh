@@ -61,7 +61,7 @@ probe_pid=$!
 sleep 0.3
 xdotool key F1
 wait "$probe_pid" || fail "the game did not reach 終: $(tail -5 "$work/frames.txt" | tr '\n' ' ')"
-"$probe" check-selection "$deck" "$work/frames.txt" "$blue" 2 || {
+"$probe" check-selection "$deck" "$work/frames.txt" "$blue" 2 30 || {
     cp "$work/frames.txt" "${TMPDIR:-/tmp}/yomiban-selection-frames.txt"
     fail "the game was not 青 with two 空札 (seen: ${TMPDIR:-/tmp}/yomiban-selection-frames.txt)"
 }

@@ -4,14 +4,13 @@
 //
 //   frame_probe pictures FOLDER DECK...    solid pictures for every frame of the decks
 //   frame_probe watch FOLDER SECONDS NAME SCREEN:X:Y...
-//                                          prints (when it ends) each frame shown at each screen pixel,
-//                                          one line each: the point's index, the frame,
-//                                          when it was found, the gap since the look
-//                                          before and the time in gaps of over 1 ms since
-//                                          the last change (ms), until NAME appears after another
-//                                          frame at every point; exit 1 on timeout.
-//                                          FOLDER/colours.txt names the colours; lines may
-//                                          be added for other colours.
+//                                          prints (when it ends) each frame shown at each screen
+//                                          pixel, one line each: the point's index, the frame, when
+//                                          it was found, the gap since the look before and the time
+//                                          in gaps of over 1 ms since the last change (ms), until
+//                                          NAME appears after another frame at every point; exit 1
+//                                          on timeout. FOLDER/colours.txt names the colours; lines
+//                                          may be added for other colours.
 //   frame_probe clipboard                  prints the text on the X clipboard (what a
 //                                          program's copy put there)
 //   frame_probe check-card DECK SIGHTINGS POINT INTERVAL_MS
@@ -19,7 +18,7 @@
 //                                          each frame for at least half the interval
 //   frame_probe check-competitive DECK SIGHTINGS INTERVAL_MS
 //                                          checks a competitive game's frames turn by turn
-//   frame_probe check-selection DECK SIGHTINGS CHOSEN BLANKS
+//   frame_probe check-selection DECK SIGHTINGS CHOSEN BLANKS INTERVAL_MS
 //                                          checks a classic game read with Auto: the cards
 //                                          CHOSEN ("3, 5-6") each once and BLANKS others, and
 //                                          at point 1 (the bottom of the box) the 決まり字
@@ -45,6 +44,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -400,44 +400,102 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile, d
     }
     if (!started)
         return fail("始 never appeared");
-    if (seenTurns.size() != cards.size() + 1)
-        return fail(std::to_string(seenTurns.size()) + " turns for " +
-                    std::to_string(cards.size()) + " cards");
 
     std::vector<bool> used(cards.size(), false);
+    std::size_t usedCount = 0;
     const std::string* previous = nullptr;
     std::size_t missedInAll = 0;
-    for (std::size_t turn = 0; turn <= cards.size(); ++turn) {
-        const std::vector<Sighting>& seenTurn = seenTurns[turn];
+    std::size_t merged = 0;
+    bool ended = false;
+    const auto use = [&](std::size_t c) {
+        used[c] = true;
+        ++usedCount;
+        previous = &cards[c];
+    };
+    for (const std::vector<Sighting>& seenTurn : seenTurns) {
+        if (ended)
+            return fail("frames after the last turn");
+        std::size_t bestMissed = 0;
         std::optional<std::size_t> missed;
-        if (turn == cards.size()) {
+        if (usedCount == cards.size()) {
             missed = missedFrames(seenTurn, turnFrames(previous, nullptr), intervalMs);
-        } else {
-            for (std::size_t c = 0; c < cards.size() && !missed; ++c) {
-                if (used[c])
-                    continue;
-                missed = missedFrames(seenTurn, turnFrames(previous, &cards[c]), intervalMs);
+            ended = missed.has_value();
+        }
+        // The card that leaves the fewest frames missed: a long gap of the
+        // probe's could let more than one card pass.
+        std::optional<std::size_t> bestCard;
+        for (std::size_t c = 0; c < cards.size() && !missed; ++c) {
+            if (used[c])
+                continue;
+            const auto skipped =
+                missedFrames(seenTurn, turnFrames(previous, &cards[c]), intervalMs);
+            if (skipped && (!bestCard || *skipped < bestMissed)) {
+                bestCard = c;
+                bestMissed = *skipped;
+            }
+        }
+        if (bestCard) {
+            missed = bestMissed;
+            use(*bestCard);
+        }
+        // A 次 shown while the probe looked away: two turns seen as one, the
+        // 次 between them one more frame missed within its gaps.
+        std::optional<std::pair<std::size_t, std::size_t>> bestPair;
+        for (std::size_t first = 0; first < cards.size() && !missed; ++first) {
+            if (used[first])
+                continue;
+            Names frames = turnFrames(previous, &cards[first]);
+            const std::size_t firstFrames = frames.size();
+            if (usedCount + 1 == cards.size()) {
+                const Names rest = turnFrames(&cards[first], nullptr);
+                frames.insert(frames.end(), rest.begin(), rest.end());
+                missed = missedFrames(seenTurn, frames, intervalMs);
                 if (missed) {
-                    used[c] = true;
-                    previous = &cards[c];
+                    use(first);
+                    ended = true;
+                    ++merged;
+                }
+                continue;
+            }
+            for (std::size_t second = 0; second < cards.size(); ++second) {
+                if (used[second] || second == first)
+                    continue;
+                frames.resize(firstFrames);
+                const Names rest = turnFrames(&cards[first], &cards[second]);
+                frames.insert(frames.end(), rest.begin(), rest.end());
+                const auto skipped = missedFrames(seenTurn, frames, intervalMs);
+                if (skipped && (!bestPair || *skipped < bestMissed)) {
+                    bestPair = {first, second};
+                    bestMissed = *skipped;
                 }
             }
+        }
+        if (!missed && bestPair) {
+            missed = bestMissed;
+            use(bestPair->first);
+            use(bestPair->second);
+            ++merged;
         }
         if (!missed) {
             std::ostringstream shown;
             for (const Sighting& sighting : seenTurn)
                 shown << sighting.name << '@' << sighting.at << "(stalled " << sighting.stalled
                       << ") ";
-            return fail("turn " + std::to_string(turn + 1) +
-                        " is not the next turn, or a frame of it was not on screen for half the "
+            return fail("turn " + std::to_string(usedCount + 1) + " (after " +
+                        (previous ? *previous : std::string("始")) +
+                        ") is not the next turn, or a frame of it was not on screen for half the "
                         "interval: " +
                         shown.str());
         }
         missedInAll += *missed;
     }
+    if (!ended)
+        return fail(std::to_string(usedCount) + " of " + std::to_string(cards.size()) +
+                    " cards read, and no 終 after them");
     std::cout << "competitive game: " << cards.size() + 1
               << " turns read as they should be; the probe missed " << missedInAll
-              << " short frames, each within a gap between its looks\n";
+              << " short frames, each within a gap between its looks (" << merged
+              << " of them a 次 between two turns)\n";
     return 0;
 }
 
@@ -523,25 +581,32 @@ Names cardFrames(const std::string& card)
 // Where each sighting falls in `expected` (collapsed), matched in order; an
 // empty result when they are not the card's frames with at most `missable` missed.
 std::vector<std::size_t> alignment(const std::vector<Sighting>& seen, const Names& expected,
-                                   std::size_t missable)
+                                   std::size_t missable, double intervalMs)
 {
     const Names frames = collapsed(expected);
     std::vector<std::size_t> at;
     std::size_t next = 0;
+    // Frames missed where the probe looked away long enough for them (half an
+    // interval each, within its gaps since the sighting before) are its
+    // doing; at most `missable` others may be missed.
+    std::size_t unexcused = 0;
     for (const Sighting& sighting : seen) {
+        const std::size_t from = next;
         while (next < frames.size() && frames[next] != sighting.name)
             ++next;
         if (next == frames.size())
             return {};
+        if (static_cast<double>(next - from) * intervalMs / 2 > sighting.stalled)
+            unexcused += next - from;
         at.push_back(next++);
     }
-    if (at.empty() || at.back() + 1 != frames.size() || frames.size() - at.size() > missable)
+    if (at.empty() || at.back() + 1 != frames.size() || unexcused > missable)
         return {};
     return at;
 }
 
 int checkSelection(const std::string& deck, const std::string& sightingsFile,
-                   const std::string& chosenText, int blanks)
+                   const std::string& chosenText, int blanks, double intervalMs)
 {
     const Names cards = deckCards(deck);
     const auto parsed =
@@ -582,7 +647,7 @@ int checkSelection(const std::string& deck, const std::string& sightingsFile,
         for (std::size_t c = 0; c < cards.size() && !found; ++c) {
             if (std::find(read.begin(), read.end(), c) != read.end())
                 continue;
-            auto at = alignment(seen, cardFrames(cards[c]), missedPerCard);
+            auto at = alignment(seen, cardFrames(cards[c]), missedPerCard, intervalMs);
             if (!at.empty()) {
                 found = c;
                 aligned.push_back(std::move(at));
@@ -708,7 +773,8 @@ int printClipboard()
         unsigned char* data = nullptr;
         XGetWindowProperty(display, window, property, 0, 4096, True, AnyPropertyType, &type,
                            &format, &items, &left, &data);
-        const std::string text = data ? std::string(reinterpret_cast<const char*>(data), items) : "";
+        const std::string text =
+            data ? std::string(reinterpret_cast<const char*>(data), items) : "";
         if (data)
             XFree(data);
         XCloseDisplay(display);
@@ -739,8 +805,9 @@ int main(int argc, char* argv[])
             return checkCard(args[1], args[2], std::stoul(args[3]), std::stod(args[4]));
         if (args.size() == 4 && args[0] == "check-competitive")
             return checkCompetitive(args[1], args[2], std::stod(args[3]));
-        if (args.size() == 5 && args[0] == "check-selection")
-            return checkSelection(args[1], args[2], args[3], std::stoi(args[4]));
+        if (args.size() == 6 && args[0] == "check-selection")
+            return checkSelection(args[1], args[2], args[3], std::stoi(args[4]),
+                                  std::stod(args[5]));
     } catch (const std::exception& error) {
         return fail(error.what());
     }

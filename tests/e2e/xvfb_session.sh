@@ -44,7 +44,10 @@ start_xvfb() {
     # -noreset: a server resets when its last client leaves, and refuses
     # connections meanwhile, so a program started right after another one
     # closed could not connect.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 "$@" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    # -dumbSched: each client in turn; the smart scheduler could hold the
+    # probe's look back behind the program's long run of drawing.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 "$@" -nolisten tcp -noreset -dumbSched \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do
