@@ -187,20 +187,37 @@ def collapsed(names):
     return result
 
 
+def same_frames(page, box, stalled, interval):
+    """Whether the page showed the frames the box showed, in order: a frame of
+    the page's that the probe did not see at the box counts only if the
+    probe's gaps before its next sighting leave half an interval for it."""
+    at = 0
+    for name, gaps in zip(box, stalled):
+        found = page.index(name, at) if name in page[at:] else None
+        if found is None or (found - at) * interval / 2 > gaps:
+            return False
+        at = found + 1
+    return at == len(page)
+
+
 def check(frames_json, probe_file, interval):
     with open(frames_json) as data:
         pages = json.load(data)["pages"]
     box = []
+    # The time the probe spent in gaps of over a millisecond before each
+    # sighting: frames shown meanwhile may have gone unseen by it.
+    stalled = []
     with open(probe_file) as probe:
         for line in probe:
-            fields = line.split("\t")
-            if len(fields) >= 2 and fields[0] == "0":
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 5 and fields[0] == "0":
                 box.append(fields[1])
+                stalled.append(float(fields[4]))
     # From 始 to 次, as the picture box showed them.
     if "始" not in box or "次" not in box:
         sys.exit(f"the picture box did not show a whole card: {' '.join(box)}")
-    box = box[box.index("始"):]
-    box = box[:box.index("次") + 1]
+    first, last = box.index("始"), box.index("次") + 1
+    box, stalled = box[first:last], stalled[first:last]
     failures = []
     for number, page in enumerate(pages, 1):
         shown = page["shown"]
@@ -209,7 +226,7 @@ def check(frames_json, probe_file, interval):
             names = names[names.index("始"):]
         if "次" in names:
             names = names[:names.index("次") + 1]
-        if names != box:
+        if not same_frames(names, box, stalled, interval):
             failures.append(f"page {number} showed {' '.join(names)}; the box {' '.join(box)}")
             continue
         onsets = [frame for frame in shown if frame["name"] in box]
