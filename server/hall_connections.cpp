@@ -57,12 +57,6 @@ QByteArray resourceBytes(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The key an address's connections are counted under.
-QString addressKey(const QHostAddress& address)
-{
-    return HallConnections::displayAddress(address);
-}
-
 } // namespace
 
 HallConnections::HallConnections(PictureStore& pictures, std::atomic<int>& viewerCount)
@@ -170,12 +164,12 @@ bool HallConnections::takesConnection(const QHostAddress& address) const
         return false;
     if (m_limits.loopbackUnlimited && address.isLoopback())
         return true;
-    return m_perAddress.value(addressKey(address)) < m_limits.perAddress;
+    return m_perAddress.value(displayAddress(address)) < m_limits.perAddress;
 }
 
 void HallConnections::countIn(const QHostAddress& address, int change)
 {
-    const QString key = addressKey(address);
+    const QString key = displayAddress(address);
     const int count = m_perAddress.value(key) + change;
     if (count > 0)
         m_perAddress.insert(key, count);

@@ -125,7 +125,7 @@ private:
     QList<QTcpSocket*> m_requests;
     QHash<ViewerId, Viewer> m_viewers;
     ViewerId m_lastId = 0;
-    // Open connections by address, where counted.
+    // Open connections by address (as displayAddress() writes it), where counted.
     QHash<QString, int> m_perAddress;
     QList<QByteArray> m_welcome;
     std::function<double()> m_clock;
