@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "server/hall_service.h"
 #include "ui/system/translations.h"
 #include "ui/window/main_window.h"
 
@@ -77,6 +78,11 @@ int main(int argc, char* argv[])
     yomiban::installJapaneseTranslations(app);
 
     yomiban::MainWindow window;
+    // 会場の端末に表示: the window offers it, the hall server serves it.
+    window.setHallLinkMaker([](yomiban::FramePresenter& presenter, yomiban::FrameTimer& timer,
+                               const std::filesystem::path& programFolder, QObject* parent) {
+        return new yomiban::HallService(presenter, timer, programFolder, parent);
+    });
     window.show();
     if (const auto& serve = commandLine.serve()) {
         QTimer::singleShot(0, &window, [&window, serve = *serve] {

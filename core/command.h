@@ -30,6 +30,16 @@ inline constexpr std::array<Command, commandCount> allCommands = {
 // Which commands are offered, one flag per Command.
 using Availability = std::array<bool, commandCount>;
 
+// The buttons of the paired phone, which works as a presentation clicker: each
+// does what one of the clicker's keys does.
+enum class ControllerButton
+{
+    Next,
+    Again,
+    Pause,
+    Blank,
+};
+
 constexpr std::size_t indexOf(Command command)
 {
     return static_cast<std::size_t>(command);

@@ -162,9 +162,15 @@ bool HallConnections::takesConnection(const QHostAddress& address) const
 {
     if (openConnections() >= m_limits.connections)
         return false;
-    if (m_limits.loopbackUnlimited && address.isLoopback())
+    if (m_limits.localhostUnlimited && isLocalhost(address))
         return true;
     return m_perAddress.value(displayAddress(address)) < m_limits.perAddress;
+}
+
+bool HallConnections::isLocalhost(const QHostAddress& address)
+{
+    const QString shown = displayAddress(address);
+    return shown == QLatin1String("127.0.0.1") || shown == QLatin1String("::1");
 }
 
 void HallConnections::countIn(const QHostAddress& address, int change)

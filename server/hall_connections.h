@@ -36,8 +36,9 @@ using ViewerId = quint64;
 // 256 KiB wait for it; a viewer that sends
 // more than its message budget, or nothing for 30 s (a page asks the time
 // every few seconds), is closed; one address holds at most a few connections
-// at once (this machine's own, on loopback, as many as it likes), and the
-// server 512 in all.
+// at once (this machine's own, 127.0.0.1 and ::1, as many as it likes), and
+// the server 512 in all. An IPv6 address counts alone here, not by its /64 as
+// pairing counts it: the devices of a hall's network share one /64.
 class HallConnections : public QObject
 {
     Q_OBJECT
@@ -53,8 +54,9 @@ public:
     {
         int connections = maxConnections;
         int perAddress = maxPerAddress;
-        // This machine's own connections are not counted per address.
-        bool loopbackUnlimited = true;
+        // This machine's own connections (127.0.0.1, ::1) are not counted
+        // per address; the rest of 127.0.0.0/8 is, like any other address.
+        bool localhostUnlimited = true;
         qint64 pendingBytes = maxPendingBytes;
         int requestTimeoutMs = HallConnections::requestTimeoutMs;
         int idleViewerMs = HallConnections::idleViewerMs;
@@ -85,6 +87,7 @@ public:
     // An address as people write it: IPv4 in its dotted form, never as
     // ::ffff:10.0.0.5.
     static QString displayAddress(const QHostAddress& address);
+    static bool isLocalhost(const QHostAddress& address);
 
 signals:
     void viewersChanged(int count);

@@ -3,6 +3,7 @@
 #include "server/hall_server.h"
 #include "server/network_view.h"
 #include "server/picture_store.h"
+#include "server/server_dialog.h"
 #include "ui/frames/frame_presenter.h"
 
 #include <QDateTime>
@@ -33,10 +34,10 @@ QByteArray json(const QJsonObject& object)
 
 HallService::HallService(FramePresenter& presenter, FrameTimer& timer,
                          std::filesystem::path programFolder, QObject* parent)
-    : QObject(parent), m_presenter(presenter), m_pairing(&systemRandom),
+    : HallLink(parent), m_presenter(presenter), m_pairing(&systemRandom),
       m_pictures(std::make_unique<PictureStore>(std::move(programFolder)))
 {
-    qRegisterMetaType<hall::ControllerButton>();
+    qRegisterMetaType<ControllerButton>();
     m_server = new HallServer(*m_pictures, this);
     // Every message carries what a page that connects after it is sent first.
     m_view = new NetworkView(
@@ -155,6 +156,24 @@ void HallService::showBlank(bool on)
     m_view->showBlank(on);
 }
 
+void HallService::showDialog(QWidget* parent)
+{
+    if (!m_dialog) {
+        m_dialog = new ServerDialog(*this, parent);
+        connect(m_dialog, &ServerDialog::portChosen, this, &HallLink::portChosen);
+    }
+    m_dialog->refresh();
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void HallService::closeDialog()
+{
+    if (m_dialog)
+        m_dialog->close();
+}
+
 } // namespace yomiban
 
 namespace yomiban {
@@ -196,7 +215,7 @@ void HallService::removeController(const QString& token)
         m_pairedAt.remove(removed);
         for (auto connection = m_controllerConnections.begin();
              connection != m_controllerConnections.end();) {
-            if (connection.value() == removed) {
+            if (connection.value().token == removed) {
                 m_server->send(connection.key(), json({{"t", "unpaired"}}));
                 connection = m_controllerConnections.erase(connection);
             } else {
@@ -226,7 +245,8 @@ void HallService::sendControls(ViewerId viewer)
                                  {"pause", m_controls.pause},
                                  {"paused", m_controls.paused},
                                  {"blank", m_controls.blank},
-                                 {"count", m_controls.count}}));
+                                 {"count", m_controls.count},
+                                 {"waiting", m_controls.waiting}}));
 }
 
 void HallService::pageMessage(ViewerId viewer, const QString& address,
@@ -238,7 +258,7 @@ void HallService::pageMessage(ViewerId viewer, const QString& address,
             m_pairing.pair(address.toStdString(), pair->code, pair->deviceName, nowMs());
         switch (attempt.outcome) {
         case hall::Pairing::Outcome::Paired:
-            m_controllerConnections.insert(viewer, attempt.token);
+            m_controllerConnections.insert(viewer, {attempt.token, {}});
             m_pairedAt.insert(attempt.token, QTime::currentTime());
             m_server->send(
                 viewer, json({{"t", "paired"}, {"token", QString::fromStdString(attempt.token)}}));
@@ -258,7 +278,7 @@ void HallService::pageMessage(ViewerId viewer, const QString& address,
     }
     if (const auto* resume = std::get_if<hall::ResumeRequest>(&message)) {
         if (m_pairing.controllerFor(resume->token)) {
-            m_controllerConnections.insert(viewer, resume->token);
+            m_controllerConnections.insert(viewer, {resume->token, {}});
             m_server->send(viewer, json({{"t", "paired"}}));
             sendControls(viewer);
         } else {
@@ -267,20 +287,21 @@ void HallService::pageMessage(ViewerId viewer, const QString& address,
         return;
     }
     if (const auto* command = std::get_if<hall::CommandRequest>(&message)) {
-        const auto token = m_controllerConnections.constFind(viewer);
+        const auto connection = m_controllerConnections.find(viewer);
         // A page that is not paired sends nothing that is obeyed.
-        if (token == m_controllerConnections.constEnd() || !m_pairing.controllerFor(*token)) {
+        if (connection == m_controllerConnections.end() ||
+            !m_pairing.controllerFor(connection->token)) {
             m_server->send(viewer, json({{"t", "unpaired"}}));
             return;
         }
-        const bool fresh = m_pairing.acceptSequence(*token, command->sequence);
+        const bool fresh = connection->presses.accept(command->sequence);
         m_server->send(
             viewer,
             json({{"t", "ack"}, {"seq", static_cast<double>(command->sequence)}, {"run", fresh}}));
         lock.unlock();
         // Run on the program's thread, in the order pressed.
         if (fresh)
-            emit controllerPressed(command->button);
+            emit pressed(command->button);
     }
 }
 

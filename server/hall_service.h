@@ -1,12 +1,15 @@
 #pragma once
 
 #include "server/hall_connections.h"
+#include "server/protocol/command_sequence.h"
 #include "server/protocol/page_message.h"
 #include "server/protocol/pairing.h"
+#include "ui/hall/hall_link.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTime>
 #include <filesystem>
@@ -20,13 +23,14 @@ class FrameTimer;
 class HallServer;
 class NetworkView;
 class PictureStore;
+class ServerDialog;
 
 // 会場の端末に表示: the reading served to the phones, tablets and PCs in the
 // hall. While it runs, its network view is one of the presenter's views, so
 // every frame reaches the pages as it reaches the picture box. The pages'
 // messages, the pairing included, are judged on the server's thread; what
 // the program's thread reads of the pairing is guarded by a lock.
-class HallService : public QObject
+class HallService : public HallLink
 {
     Q_OBJECT
 
@@ -35,31 +39,19 @@ public:
                 QObject* parent = nullptr);
     ~HallService() override;
 
-    // False, with a message in Japanese, when the server cannot listen.
-    bool start(const QHostAddress& address, quint16 port, QString* error);
-    void stop();
-    bool isRunning() const;
-    quint16 port() const;
+    bool start(const QHostAddress& address, quint16 port, QString* error) override;
+    void stop() override;
+    bool isRunning() const override;
+    quint16 port() const override;
     int viewerCount() const;
     // The addresses a page is opened at: http://ADDRESS:PORT/ for every
     // address of this machine on the local network, or the one listened on.
     QStringList pageAddresses() const;
 
-    // The display window's blank (B) on the pages too.
-    void showBlank(bool on);
-
-    // What a paired phone's buttons may do now, as the main window offers it.
-    struct Controls
-    {
-        bool next = false;
-        bool again = false;
-        bool pause = false;
-        bool paused = false;
-        bool blank = false;
-        QString count;
-        friend bool operator==(const Controls&, const Controls&) = default;
-    };
-    void showControls(const Controls& controls);
+    void showBlank(bool on) override;
+    void showControls(const Controls& controls) override;
+    void showDialog(QWidget* parent) override;
+    void closeDialog() override;
 
     // The pairing code to show the operator, or an empty text once it was
     // used or expired; a new one on demand.
@@ -75,11 +67,8 @@ public:
 
 signals:
     void viewersChanged(int count);
-    void runningChanged(bool running);
     // The code was used, made anew, or the list of controllers changed.
     void pairingChanged();
-    // A paired phone pressed a button.
-    void controllerPressed(yomiban::hall::ControllerButton button);
 
 private:
     // On the server's thread.
@@ -91,15 +80,20 @@ private:
     FramePresenter& m_presenter;
     mutable std::mutex m_mutex;
     hall::Pairing m_pairing;
-    // The connections of paired pages, and their tokens.
-    QHash<ViewerId, std::string> m_controllerConnections;
+    // The connections of paired pages: their tokens, and the presses each
+    // connection has run.
+    struct PairedConnection
+    {
+        std::string token;
+        hall::CommandSequence presses;
+    };
+    QHash<ViewerId, PairedConnection> m_controllerConnections;
     Controls m_controls;
     QHash<std::string, QTime> m_pairedAt;
     std::unique_ptr<PictureStore> m_pictures;
     HallServer* m_server = nullptr;
     NetworkView* m_view = nullptr;
+    QPointer<ServerDialog> m_dialog;
 };
 
 } // namespace yomiban
-
-Q_DECLARE_METATYPE(yomiban::hall::ControllerButton)

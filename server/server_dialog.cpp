@@ -123,7 +123,7 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
     layout->addWidget(buttons);
 
     connect(&m_service, &HallService::viewersChanged, this, &ServerDialog::refresh);
-    connect(&m_service, &HallService::runningChanged, this, &ServerDialog::refresh);
+    connect(&m_service, &HallLink::runningChanged, this, &ServerDialog::refresh);
     connect(&m_service, &HallService::pairingChanged, this, &ServerDialog::refresh);
     // The code expires by itself after ten minutes.
     auto* expiry = new QTimer(this);

@@ -283,6 +283,7 @@ function startPage() {
         socket.onopen = () => {
             setStatus("接続しました");
             clock.forget();
+            pressNumber = 0;
             // A paired phone stays paired across a reload or a short drop.
             if (token)
                 socket.send(`resume ${token}`);
@@ -337,11 +338,14 @@ function startPage() {
     }
     document.getElementById("device").value = deviceName();
 
+    // Presses are numbered from 1 on each connection: the program runs a
+    // press only once, in order, and starts counting again with every
+    // connection and pairing.
+    let pressNumber = 0;
+    const waitingText = "本体でダイアログが開いています。閉じるまで操作できません。";
     function nextSequence() {
-        // Kept across reloads: the program runs a press only once, in order.
-        const next = Math.max(Number(localStorage.getItem("yomiban.seq") || 0) + 1, Date.now());
-        localStorage.setItem("yomiban.seq", String(next));
-        return next;
+        pressNumber += 1;
+        return pressNumber;
     }
 
     function showController(on) {
@@ -392,6 +396,7 @@ function startPage() {
     function handleControl(message) {
         switch (message.t) {
         case "paired":
+            pressNumber = 0;
             if (message.token) {
                 token = message.token;
                 localStorage.setItem("yomiban.token", token);
@@ -416,9 +421,17 @@ function startPage() {
             document.getElementById("pause").textContent = message.paused ? "再開" : "中断";
             document.getElementById("blank").textContent = message.blank ? "暗転をやめる" : "暗転";
             document.getElementById("left").textContent = message.count;
+            // A dialog on the program's screen waits for an answer.
+            document.getElementById("blank").disabled = !!message.waiting;
+            if (message.waiting)
+                sent.textContent = waitingText;
+            else if (sent.textContent === waitingText)
+                sent.textContent = "";
             return true;
         case "ack":
-            sent.textContent = message.run ? "送りました" : "";
+            // A press the program did not take is said so, never left silent.
+            sent.textContent = message.run ? "送りました"
+                                           : "この操作は実行されませんでした。もう一度押してください。";
             return true;
         }
         return false;

@@ -37,6 +37,30 @@ bool isHexDigit(char c)
     return isDigit(c) || (c >= 'a' && c <= 'f');
 }
 
+// Control characters (C0, DEL, C1) and the marks that turn the direction of
+// text: a device's name shown in the dialog is what it says, nothing more.
+bool isControlOrBidi(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// `text` (valid UTF-8) without those characters and without spaces at its ends.
+std::string plainText(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8CharLength(text, at);
+        if (!isControlOrBidi(codePointAt(text, at, length)))
+            plain.append(text.substr(at, length));
+        at += length;
+    }
+    const std::size_t first = plain.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return plain.substr(first, plain.find_last_not_of(' ') - first + 1);
+}
+
 std::optional<double> number(std::string_view text)
 {
     // Digits with at most one point: no sign, no exponent, no "inf".
@@ -68,12 +92,14 @@ std::optional<PageMessage> parsePageMessage(std::string_view text)
         const std::string_view code = nextWord(text);
         if (code.size() != pairingCodeDigits || !allOf(code, isDigit))
             return std::nullopt;
-        // The device's name, as the browser tells it: printable, short.
-        if (text.size() > longestDeviceName * 4 ||
-            std::any_of(text.begin(), text.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        // The device's name, as the browser tells it: short, and kept as
+        // plain text.
+        if (text.size() > longestDeviceName * 4)
             return std::nullopt;
-        return PairRequest{std::string(code), std::string(text)};
+        std::string name = plainText(text);
+        if (name.empty())
+            name = "端末";
+        return PairRequest{std::string(code), std::move(name)};
     }
     if (verb == "resume") {
         if (text.size() != tokenHexDigits || !allOf(text, isHexDigit))

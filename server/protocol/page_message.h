@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/command.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,13 +36,7 @@ struct ResumeRequest
     std::string token;
 };
 
-enum class ControllerButton
-{
-    Next,
-    Again,
-    Pause,
-    Blank,
-};
+using yomiban::ControllerButton;
 
 struct CommandRequest
 {

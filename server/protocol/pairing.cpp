@@ -1,5 +1,7 @@
 #include "server/protocol/pairing.h"
 
+#include "server/protocol/address_group.h"
+
 #include <algorithm>
 
 namespace yomiban::hall {
@@ -54,7 +56,7 @@ Pairing::Attempt Pairing::pair(const std::string& address, const std::string& co
     if (m_lockouts.size() > 1024)
         std::erase_if(m_lockouts,
                       [nowMs](const auto& entry) { return entry.second.lockedUntilMs <= nowMs; });
-    Lockout& lockout = m_lockouts[address];
+    Lockout& lockout = m_lockouts[addressGroup(address)];
     if (nowMs < lockout.lockedUntilMs) {
         // Every try while locked out starts the minute again.
         lockout.lockedUntilMs = nowMs + lockoutMs;
@@ -103,20 +105,6 @@ void Pairing::remove(const std::string& token)
                                            return equalInConstantTime(controller.token, token);
                                        }),
                         m_controllers.end());
-    m_lastSequence.erase(token);
-}
-
-bool Pairing::acceptSequence(const std::string& token, std::uint64_t sequence)
-{
-    if (!controllerFor(token))
-        return false;
-    auto [last, first] = m_lastSequence.try_emplace(token, sequence);
-    if (first)
-        return true;
-    if (sequence <= last->second)
-        return false;
-    last->second = sequence;
-    return true;
 }
 
 } // namespace yomiban::hall

@@ -14,8 +14,9 @@ namespace yomiban::hall {
 // operator's, paired with a six-digit code shown on the operator's screen.
 // A hall's network is shared and plain http:// hides nothing from someone
 // recording it, so this keeps to what a hall needs: a code used once, valid
-// for ten minutes, and five wrong tries from one address lock that address
-// out for a minute (each further try starts the minute again). However many
+// for ten minutes, and five wrong tries from one address (an IPv6 /64 is one,
+// see addressGroup) lock that address out for a minute (each further try
+// starts the minute again). However many
 // devices guess, a code is judged wrong 20 times at most and then void: one
 // in 50,000 is the most any guessing can hope for. Only the operator makes a
 // new code, and a new code lifts every lockout, so the operator's own phone
@@ -75,10 +76,6 @@ public:
     void remove(const std::string& token);
     const std::vector<Controller>& controllers() const { return m_controllers; }
 
-    // Whether a controller's button press with `sequence` is new, and takes
-    // it: a repeated or reordered message is never run twice.
-    bool acceptSequence(const std::string& token, std::uint64_t sequence);
-
 private:
     struct Lockout
     {
@@ -93,7 +90,6 @@ private:
     int m_wrongTries = 0;
     std::map<std::string, Lockout> m_lockouts;
     std::vector<Controller> m_controllers;
-    std::map<std::string, std::uint64_t> m_lastSequence;
 };
 
 // Whether two texts are equal, in a time that does not depend on where they differ.

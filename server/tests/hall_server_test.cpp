@@ -315,7 +315,7 @@ void HallServerTest::oneAddressHoldsOnlyAFewConnections()
 {
     HallServer::Limits limits;
     limits.perAddress = 2;
-    limits.loopbackUnlimited = false;
+    limits.localhostUnlimited = false;
     m_server->setLimits(limits);
     QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
     QVERIFY(openViewer());

@@ -103,26 +103,35 @@ TEST(Pairing, ManyAddressesGuessingVoidTheCodeAndANewCodeLetsTheOperatorIn)
     EXPECT_EQ(pairing.pair("10.0.3.1", fresh, "phone", 500).outcome, Outcome::Paired);
 }
 
-TEST(Pairing, ARemovedControllerAndARepeatedPressDoNothing)
+TEST(Pairing, ARemovedOrForgedTokenIsNoController)
 {
     Pairing pairing(counting());
     const auto attempt = pairing.pair("10.0.0.2", pairing.newCode(0), "tablet", 10);
     ASSERT_EQ(attempt.outcome, Outcome::Paired);
     const std::string& token = attempt.token;
-
-    EXPECT_TRUE(pairing.acceptSequence(token, 5));
-    EXPECT_FALSE(pairing.acceptSequence(token, 5)); // repeated
-    EXPECT_FALSE(pairing.acceptSequence(token, 4)); // reordered
-    EXPECT_TRUE(pairing.acceptSequence(token, 9));
+    EXPECT_EQ(pairing.controllerFor(token)->pairedAtMs, 10);
 
     std::string forged = token;
     forged.back() = forged.back() == 'a' ? 'b' : 'a';
     EXPECT_FALSE(pairing.controllerFor(forged));
-    EXPECT_FALSE(pairing.acceptSequence(forged, 100));
 
     pairing.remove(token);
     EXPECT_FALSE(pairing.controllerFor(token));
-    EXPECT_FALSE(pairing.acceptSequence(token, 10));
+}
+
+TEST(Pairing, AnIPv6NetworkGuessesAsOneAddress)
+{
+    Pairing pairing(counting());
+    const std::string code = pairing.newCode(0);
+    const std::string wrong = code == "999999" ? "999998" : "999999";
+    // Every guess from a fresh address of the same /64.
+    for (int i = 0; i < Pairing::triesBeforeLockout - 1; ++i)
+        EXPECT_EQ(pairing.pair("2001:db8:0:1::" + std::to_string(i + 1), wrong, "x", i).outcome,
+                  Outcome::WrongCode);
+    EXPECT_EQ(pairing.pair("2001:db8:0:1:ffff::9", wrong, "x", 10).outcome, Outcome::LockedOut);
+    EXPECT_EQ(pairing.pair("2001:db8:0:1::77", code, "x", 20).outcome, Outcome::LockedOut);
+    // Another network is another address.
+    EXPECT_EQ(pairing.pair("2001:db8:0:2::1", code, "phone", 30).outcome, Outcome::Paired);
 }
 
 TEST(Pairing, TokensAreComparedWhole)

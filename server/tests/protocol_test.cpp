@@ -1,6 +1,8 @@
 // What the hall server reads from the network: request heads, routes and the
 // pages' messages, each a table of what comes in and what it becomes.
 
+#include "server/protocol/address_group.h"
+#include "server/protocol/command_sequence.h"
 #include "server/protocol/http_request.h"
 #include "server/protocol/message_budget.h"
 #include "server/protocol/origin_check.h"
@@ -119,6 +121,53 @@ TEST(OriginCheck, OnlyTheProgramsOwnPageIsServed)
     }
 }
 
+TEST(AddressGroup, IPv4IsItselfAndIPv6CountsByItsNetwork)
+{
+    const struct
+    {
+        const char* address;
+        const char* group;
+    } cases[] = {
+        {"10.0.0.5", "10.0.0.5"},
+        {"2001:db8:0:1::5", "2001:db8:0:1::/64"},
+        {"2001:0DB8:0000:0001:abcd:ef01:2345:6789", "2001:db8:0:1::/64"},
+        {"fe80::1%wlan0", "fe80:0:0:0::/64"},
+        {"::1", "0:0:0:0::/64"},
+        {"::", "0:0:0:0::/64"},
+        {"1:2:3:4:5:6:7:8", "1:2:3:4::/64"},
+        {"1::8", "1:0:0:0::/64"},
+        {"::ffff:10.0.0.2", "10.0.0.2"},
+        {"::ffff:a00:2", "10.0.0.2"},
+        {"64:ff9b::10.0.0.2", "64:ff9b:0:0::/64"},
+        // Not addresses: left as they are.
+        {"1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8:9"},
+        {"1::2::3", "1::2::3"},
+        {"12345::", "12345::"},
+        {"g::1", "g::1"},
+        {":1:2:3:4:5:6:7", ":1:2:3:4:5:6:7"},
+        {"localhost", "localhost"},
+    };
+    for (const auto& [address, group] : cases)
+        EXPECT_EQ(addressGroup(address), group) << address;
+}
+
+TEST(CommandSequence, EachPressRunsOnceAndInOrder)
+{
+    CommandSequence connection;
+    const struct
+    {
+        std::uint64_t sequence;
+        bool runs;
+    } presses[] = {{1, true}, {1, false}, {3, true}, {2, false}, {0, false}, {4, true}};
+    for (const auto& [sequence, runs] : presses)
+        EXPECT_EQ(connection.accept(sequence), runs) << sequence;
+    // A new connection counts from the start, whatever another one sent.
+    CommandSequence forged;
+    EXPECT_TRUE(forged.accept(999'999'999'999'999));
+    CommandSequence next;
+    EXPECT_TRUE(next.accept(1));
+}
+
 TEST(MessageBudget, ABurstThenASteadyRate)
 {
     MessageBudget budget;
@@ -198,6 +247,25 @@ TEST(PageMessage, OnlyTheProtocolIsUnderstood)
     const auto pair = std::get<PairRequest>(*parsePageMessage("pair 012345 iPhone の Safari"));
     EXPECT_EQ(pair.code, "012345");
     EXPECT_EQ(pair.deviceName, "iPhone の Safari");
+    // A device's name is plain text: no control characters, nothing that
+    // turns the direction of the text around it.
+    const struct
+    {
+        std::string sent;
+        std::string name;
+    } names[] = {
+        {"a\x01"
+         "b\x7F",
+         "ab"},
+        {"\u202Eenohp\u202C", "enohp"},
+        {"\u2066x\u2069\u200F\u061C", "x"},
+        {"\xC2\x85tab\xC2\x9F", "tab"}, // C1 controls
+        {" \u200E ", "端末"},
+        {"日本語 ok", "日本語 ok"},
+    };
+    for (const auto& [sent, name] : names)
+        EXPECT_EQ(std::get<PairRequest>(*parsePageMessage("pair 012345 " + sent)).deviceName, name)
+            << sent;
     EXPECT_EQ(std::get<ResumeRequest>(*parsePageMessage("resume " + std::string(64, 'a'))).token,
               std::string(64, 'a'));
     const auto command = std::get<CommandRequest>(*parsePageMessage("command 17 again"));
@@ -218,7 +286,6 @@ TEST(PageMessage, OnlyTheProtocolIsUnderstood)
                                             "pair 12345 x",
                                             "pair 1234567 x",
                                             "pair abcdef x",
-                                            "pair 123456 a\x01",
                                             "resume abc",
                                             "resume " + std::string(64, 'A'),
                                             "command 1 jump",

@@ -17,10 +17,21 @@ showed, over the DevTools protocol (python3-websocket).
       writes what it was told.
   hall_pages.py screenshot DEVTOOLS_PORT URL WIDTH HEIGHT FILE
       a page at a phone's size, once it has shown a frame, as a PNG.
+  hall_pages.py guard DEVTOOLS_PORT PORT
+      a page of another origin (http://localhost:PORT/) cannot open the
+      server's WebSocket at 127.0.0.1; one address (127.0.0.2) gets eight
+      WebSockets and no ninth, while another (127.0.0.3) still connects.
+  hall_pages.py flood PORT STATE_FILE
+      from 127.0.0.4, sends clock questions as fast as the socket takes them,
+      connecting again each time the server closes it, until STATE_FILE says
+      "done"; prints how many times it was closed.
 """
 
 import base64
 import json
+import os
+import select
+import socket
 import sys
 import time
 import urllib.request
@@ -179,6 +190,109 @@ def screenshot(port, url, width, height, file):
         out.write(base64.b64decode(shot["data"]))
 
 
+def upgrade(port, source):
+    """A WebSocket handshake from the address `source`, as a page sends it;
+    the socket, and whether the server switched protocols."""
+    connection = socket.create_connection(("127.0.0.1", port), timeout=5,
+                                          source_address=(source, 0))
+    key = base64.b64encode(os.urandom(16)).decode()
+    connection.sendall((f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                        f"Origin: http://127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
+                        f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                        "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+    answer = b""
+    try:
+        while b"\r\n\r\n" not in answer:
+            chunk = connection.recv(4096)
+            if not chunk:
+                break
+            answer += chunk
+    except OSError:
+        pass
+    return connection, answer.startswith(b"HTTP/1.1 101")
+
+
+def text_frame(text):
+    """A client's text frame: masked, as a browser sends it."""
+    payload = text.encode()
+    mask = os.urandom(4)
+    masked = bytes(byte ^ mask[i % 4] for i, byte in enumerate(payload))
+    return bytes([0x81, 0x80 | len(payload)]) + mask + masked
+
+
+def guard(devtools_port, port):
+    failures = []
+    tools = DevTools(devtools_port)
+    target = tools.call("Target.createTarget",
+                        {"url": f"http://localhost:{port}/", "newWindow": True})["targetId"]
+    session = tools.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    wait_for(tools, session, "window.yomibanClock && window.yomibanClock.known()",
+             "connected from its own origin")
+    tools.evaluate(session, f"""
+        window.foreign = "waiting";
+        const foreign = new WebSocket("ws://127.0.0.1:{port}/ws");
+        foreign.onopen = () => window.foreign = "opened";
+        foreign.onclose = () => {{ if (window.foreign === "waiting") window.foreign = "refused"; }};""")
+    deadline = time.monotonic() + 10
+    while tools.evaluate(session, "window.foreign") == "waiting" and time.monotonic() < deadline:
+        time.sleep(0.1)
+    told = tools.evaluate(session, "window.foreign")
+    if told != "refused":
+        failures.append(f"a page of another origin's WebSocket was {told}")
+    tools.call("Target.closeTarget", {"targetId": target})
+
+    held = []
+    for i in range(8):
+        connection, switched = upgrade(port, "127.0.0.2")
+        held.append(connection)
+        if not switched:
+            failures.append(f"connection {i + 1} from 127.0.0.2 was refused")
+    ninth, switched = upgrade(port, "127.0.0.2")
+    if switched:
+        failures.append("a ninth connection from 127.0.0.2 was taken")
+    other, switched = upgrade(port, "127.0.0.3")
+    if not switched:
+        failures.append("127.0.0.3 was refused while 127.0.0.2 held its share")
+    for connection in held + [ninth, other]:
+        connection.close()
+    if failures:
+        sys.exit("; ".join(failures))
+    print("a foreign page refused; 127.0.0.2 held 8 connections, not 9; 127.0.0.3 connected")
+
+
+def flood(port, state_file):
+    closed = 0
+    sent = 0
+    message = text_frame("time 1")
+    while True:
+        with open(state_file) as state:
+            if "done" in state.read():
+                break
+        connection, switched = upgrade(port, "127.0.0.4")
+        if not switched:
+            connection.close()
+            time.sleep(0.05)
+            continue
+        opened = time.monotonic()
+        try:
+            while True:
+                if time.monotonic() - opened > 10:
+                    sys.exit(f"a socket that sent {sent} messages was not closed in 10 s")
+                writable = select.select([connection], [connection], [], 1)
+                if connection in writable[0] and connection.recv(65536) == b"":
+                    break
+                if connection in writable[1]:
+                    connection.send(message)
+                    sent += 1
+        except OSError:
+            pass
+        closed += 1
+        connection.close()
+        # One flooding socket at a time: the next after a pause.
+        time.sleep(0.2)
+    print(f"closed {closed} times after {sent} messages")
+
+
 def collapsed(names):
     result = []
     for name in names:
@@ -250,6 +364,10 @@ if __name__ == "__main__":
         controller(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     elif len(sys.argv) == 7 and sys.argv[1] == "screenshot":
         screenshot(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6])
+    elif len(sys.argv) == 4 and sys.argv[1] == "guard":
+        guard(int(sys.argv[2]), int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "flood":
+        flood(int(sys.argv[2]), sys.argv[3])
     elif len(sys.argv) == 5 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     else:

@@ -2,8 +2,11 @@
 # The reading on the players' devices: the real program serves it on
 # 127.0.0.1, three pages in headless Chromium watch one card, and each must
 # show every frame the picture box shows, in the same order, each for at least
-# half the interval; a screenshot of a page shows the picture box's picture.
-# The server answers nothing outside its routes.
+# half the interval, while a socket floods the server with messages (and is
+# closed for it); a screenshot of a page shows the picture box's picture.
+# The server answers nothing outside its routes, and only its own page: not a
+# page of another origin, nor a request for another host; one address gets
+# only a few connections.
 #
 # Usage: hall_pages.sh PATH_TO_YOMIBAN PATH_TO_FRAME_PROBE
 set -euo pipefail
@@ -38,6 +41,11 @@ status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 [ "$(status -X POST "http://127.0.0.1:$port/")" = 405 ] || fail "POST was not refused"
 [ "$(status -H "X: $(head -c 9000 /dev/zero | tr '\0' a)" "http://127.0.0.1:$port/")" = 431 ] ||
     fail "a head over 8 KiB was not refused"
+[ "$(status -H "Host: evil.example" "http://127.0.0.1:$port/")" = 403 ] ||
+    fail "a request for another host (a rebound name) was served"
+[ "$(status -H "Origin: http://evil.example" -H "Connection: Upgrade" -H "Upgrade: websocket" \
+    -H "Sec-WebSocket-Version: 13" -H "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==" \
+    "http://127.0.0.1:$port/ws")" = 403 ] || fail "a WebSocket from another origin was not refused"
 
 speed=100
 click 616 145
@@ -47,6 +55,8 @@ load_deck "$work/deck.krt"
 click 584 396 # 札をきる
 
 start_chromium "$devtools" --window-size=390,844
+/usr/bin/python3 "$here/hall_pages.py" guard "$devtools" "$port" >"$work/guard.log" 2>&1 ||
+    fail "$(cat "$work/guard.log")"
 
 state="$work/pages"
 : >"$state"
@@ -59,6 +69,8 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 grep -q ready "$state" || fail "the pages never got ready"
+/usr/bin/python3 "$here/hall_pages.py" flood "$port" "$state" >"$work/flood.log" 2>&1 &
+flood_pid=$!
 
 "$probe" watch "$work/50" 30 次 0:$((box_left + 12)):$((box_top + 12)) >"$work/frames.txt" \
     2>"$work/probe.log" &
@@ -69,6 +81,8 @@ wait "$probe_pid" || fail "the card did not end in the picture box: $(cat "$work
 sleep 0.5
 echo done >"$state"
 wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
+wait "$flood_pid" || fail "the flood: $(cat "$work/flood.log")"
+grep -q '^closed [1-9]' "$work/flood.log" || fail "the flooding socket was never closed"
 
 /usr/bin/python3 "$here/hall_pages.py" check "$state.json" "$work/frames.txt" "$speed" ||
     fail "the pages did not show the card as the picture box did"
@@ -81,4 +95,6 @@ cp "$state.png" "${TMPDIR:-/tmp}/yomiban-hall-page.png" 2>/dev/null || true
 
 stop_chromium
 close_program
+cat "$work/guard.log"
+echo "the flooding socket: $(cat "$work/flood.log")"
 echo "1 passed, 0 failed"

@@ -30,12 +30,14 @@ enum class KeyReach
 };
 
 // One key of the program and what it does: a command, or, without one, the
-// blank of the display window (B).
+// blank of the display window (B); and the paired phone's button that does
+// the same, if one does.
 struct KeyBinding
 {
     QKeyCombination key;
     std::optional<Command> command;
     KeyReach reach = KeyReach::Clicker;
+    std::optional<ControllerButton> button = std::nullopt;
 };
 
 // Every key of the program, in one table.
@@ -44,6 +46,9 @@ std::span<const KeyBinding> keyBindings();
 // What `key` does, if anything: the one map from a key to a command, for
 // every window of the program.
 std::optional<KeyBinding> bindingFor(QKeyCombination key);
+
+// What the paired phone's `button` does.
+std::optional<KeyBinding> bindingFor(ControllerButton button);
 
 // The menu item's shortcut of `command`, or an empty sequence.
 QKeySequence menuShortcut(Command command);

@@ -1,7 +1,5 @@
 #include "ui/window/main_window.h"
 
-#include "server/hall_service.h"
-#include "server/server_dialog.h"
 #include "ui/dialogs/card_selection_dialog.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
@@ -124,10 +122,10 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    // The hall service is a child, gone only after the members: it leaves the
+    // The hall's link is a child, gone only after the members: it leaves the
     // presenter while the presenter is still there.
-    delete m_hallService;
-    m_hallService = nullptr;
+    delete m_hallLink;
+    m_hallLink = nullptr;
 }
 
 QPushButton* MainWindow::addButton(const char* name, const QString& caption, qreal points,
@@ -492,6 +490,15 @@ void MainWindow::saveSettings()
     yomiban::saveSettings(*m_store, m_saved);
 }
 
+bool MainWindow::event(QEvent* event)
+{
+    // A dialog that waits for an answer blocks this window: the phone's
+    // buttons are off until it is gone.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+        QTimer::singleShot(0, this, [this] { updateControllers(); });
+    return QMainWindow::event(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_timer->stop();
@@ -525,37 +532,37 @@ void MainWindow::historyChanged()
 
 bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
 {
-    if (!m_hallService) {
-        m_hallService = new HallService(*m_presenter, *m_timer, m_programFolder, this);
-        connect(m_hallService, &HallService::runningChanged, this, [this](bool running) {
+    if (!m_hallLink && m_makeHallLink) {
+        m_hallLink = m_makeHallLink(*m_presenter, *m_timer, m_programFolder, this);
+        connect(m_hallLink, &HallLink::runningChanged, this, [this](bool running) {
             m_hallServerItem->setChecked(running);
             m_hallServerInfo->setEnabled(running);
         });
-        // A paired phone is a presentation clicker: its buttons are the
-        // clicker's keys, through the same key map and the same rules.
-        connect(m_hallService, &HallService::controllerPressed, this,
-                [this](hall::ControllerButton button) {
-                    // No key acts while a dialog waits for an answer; nor does the phone.
-                    if (QApplication::activeModalWidget())
-                        return;
-                    static constexpr std::pair<hall::ControllerButton, QKeyCombination> keys[] = {
-                        {hall::ControllerButton::Next, QKeyCombination(Qt::Key_PageDown)},
-                        {hall::ControllerButton::Again, QKeyCombination(Qt::Key_PageUp)},
-                        {hall::ControllerButton::Pause, QKeyCombination(Qt::SHIFT, Qt::Key_F9)},
-                        {hall::ControllerButton::Blank, QKeyCombination(Qt::Key_B)},
-                    };
-                    for (const auto& [pressed, key] : keys) {
-                        if (pressed == button)
-                            runBinding(*bindingFor(key));
-                    }
-                });
+        // A paired phone is a presentation clicker: its buttons run the
+        // clicker's bindings, by the same rules.
+        connect(m_hallLink, &HallLink::pressed, this, [this](ControllerButton button) {
+            // No key acts while a dialog waits for an answer; nor does the phone.
+            if (QApplication::activeModalWidget())
+                return;
+            if (const auto binding = bindingFor(button))
+                runBinding(*binding);
+        });
+        connect(m_hallLink, &HallLink::portChosen, this, [this](quint16 chosen) {
+            if (startHallServer(QHostAddress::Any, chosen)) {
+                m_saved.hallPort = chosen;
+                saveSettings();
+            } else if (m_hallListen) {
+                startHallServer(m_hallListen->first, m_hallListen->second);
+            }
+        });
     }
-    QString error;
-    const bool started = m_hallService->start(address, port, &error);
+    QString error = QStringLiteral("このプログラムには会場の端末に表示する機能がありません。");
+    const bool started = m_hallLink && m_hallLink->start(address, port, &error);
     if (started)
-        m_hallListen = {address, m_hallService->port()};
+        m_hallListen = {address, m_hallLink->port()};
     updateControllers();
     if (!started) {
+        m_hallServerItem->setChecked(false);
         Dialogs::showMessage(this, mainTitle,
                              QStringLiteral("会場の端末に表示できません。\n%1").arg(error));
         return false;
@@ -566,37 +573,22 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
 void MainWindow::showHallServer(bool on)
 {
     if (!on) {
-        if (m_hallService)
-            m_hallService->stop();
-        if (m_serverDialog)
-            m_serverDialog->close();
+        if (m_hallLink) {
+            m_hallLink->stop();
+            m_hallLink->closeDialog();
+        }
         return;
     }
     // Switched on again, the server reopens where it was in this run, so
     // that the pages already open find it again.
-    if (!m_hallService || !m_hallService->isRunning()) {
+    if (!m_hallLink || !m_hallLink->isRunning()) {
         if (m_hallListen)
             startHallServer(m_hallListen->first, m_hallListen->second);
         else
             startHallServer(QHostAddress::Any, static_cast<quint16>(m_saved.hallPort));
     }
-    if (!m_hallService->isRunning())
-        return;
-    if (!m_serverDialog) {
-        m_serverDialog = new ServerDialog(*m_hallService, this);
-        connect(m_serverDialog, &ServerDialog::portChosen, this, [this](quint16 port) {
-            if (startHallServer(QHostAddress::Any, port)) {
-                m_saved.hallPort = port;
-                saveSettings();
-            } else if (m_hallListen) {
-                startHallServer(m_hallListen->first, m_hallListen->second);
-            }
-        });
-    }
-    m_serverDialog->refresh();
-    m_serverDialog->show();
-    m_serverDialog->raise();
-    m_serverDialog->activateWindow();
+    if (m_hallLink && m_hallLink->isRunning())
+        m_hallLink->showDialog(this);
 }
 
 void MainWindow::showHistory()
@@ -629,20 +621,23 @@ void MainWindow::runBinding(const KeyBinding& binding)
     }
     m_screens->toggleBlank();
     // The pages in the hall blank with the display window.
-    if (m_hallService)
-        m_hallService->showBlank(m_screens->window() && m_screens->window()->isBlanked());
+    if (m_hallLink)
+        m_hallLink->showBlank(m_screens->window() && m_screens->window()->isBlanked());
     updateControllers();
 }
 
 void MainWindow::updateControllers()
 {
-    if (!m_hallService)
+    if (!m_hallLink)
         return;
-    m_hallService->showControls(
-        {m_reader.available(Command::Next), m_reader.available(Command::Again),
-         m_reader.available(Command::Pause), m_reader.phase() == Phase::Paused,
+    // While a dialog waits for an answer the phone's buttons are off, as the
+    // keys are.
+    const bool free = QApplication::activeModalWidget() == nullptr;
+    m_hallLink->showControls(
+        {free && m_reader.available(Command::Next), free && m_reader.available(Command::Again),
+         free && m_reader.available(Command::Pause), m_reader.phase() == Phase::Paused,
          m_screens->window() && m_screens->window()->isBlanked(),
-         QString::fromStdString(m_reader.countText())});
+         QString::fromStdString(m_reader.countText()), !free});
 }
 
 void MainWindow::prepareFrame(const Frame& frame)

@@ -2,6 +2,7 @@
 
 #include "core/reader.h"
 #include "core/reader_view.h"
+#include "ui/hall/hall_link.h"
 #include "ui/system/program_paths.h"
 #include "ui/system/saved_settings.h"
 #include "ui/window/layout.h"
@@ -32,9 +33,7 @@ class DisplayScreens;
 class FittingLineEdit;
 class FramePresenter;
 class FrameTimer;
-class HallService;
 class HistoryDialog;
-class ServerDialog;
 class PictureBox;
 class VersionDialog;
 struct KeyBinding;
@@ -67,7 +66,10 @@ public:
     // 会場の端末に表示: serves the reading on `address`:`port`; false, having
     // said why, when it cannot. The reading goes on either way.
     bool startHallServer(const QHostAddress& address, quint16 port);
-    HallService* hallService() const { return m_hallService; }
+    HallLink* hallLink() const { return m_hallLink; }
+    // What serves the hall, made when it is first switched on; without it,
+    // 会場の端末に表示 says it cannot.
+    void setHallLinkMaker(HallLinkMaker maker) { m_makeHallLink = std::move(maker); }
 
     void showFrame(const Frame& frame) override;
     void prepareFrame(const Frame& frame) override;
@@ -86,6 +88,7 @@ public:
     void showMessage(const std::string& text) override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The keys of a presentation clicker, where no text box takes them.
     void keyPressEvent(QKeyEvent* event) override;
@@ -150,8 +153,8 @@ private:
     QAction* m_memorise = nullptr;
     DisplayScreens* m_screens = nullptr;
     HistoryDialog* m_history = nullptr;
-    HallService* m_hallService = nullptr;
-    ServerDialog* m_serverDialog = nullptr;
+    HallLinkMaker m_makeHallLink;
+    HallLink* m_hallLink = nullptr;
     // Where the hall server last listened in this run.
     std::optional<std::pair<QHostAddress, quint16>> m_hallListen;
     QAction* m_hallServerItem = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/window/program_keys.h"
 
-#include "server/server_dialog.h"
 #include "ui/dialogs/history_dialog.h"
 #include "ui/hall/display_window.h"
 #include "ui/window/key_map.h"
@@ -32,7 +31,8 @@ bool ProgramKeys::eventFilter(QObject* watched, QEvent* event)
     const bool ownWindow = window->parentWidget() == &m_mainWindow;
     const bool list = ownWindow && qobject_cast<HistoryDialog*>(window) != nullptr;
     const bool display = ownWindow && qobject_cast<DisplayWindow*>(window) != nullptr;
-    const bool hall = ownWindow && qobject_cast<ServerDialog*>(window) != nullptr;
+    // The hall's dialog comes from the hall's link; it is known by its name.
+    const bool hall = ownWindow && window->objectName() == QLatin1String("frmServer");
     // The hall dialog stays open through a game: the clicker's page keys, and
     // its B where no text box takes it, work there too. Its buttons keep Space.
     if (hall && binding->reach != KeyReach::Everywhere) {

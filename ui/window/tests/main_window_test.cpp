@@ -1,4 +1,5 @@
 #include "core/history.h"
+#include "server/hall_service.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/history_dialog.h"
@@ -43,6 +44,27 @@ using namespace yomiban;
 
 namespace {
 
+// The hall as the window sees it, for a test to press the phone's buttons
+// and read what the phone is offered.
+class FakeHallLink : public HallLink
+{
+public:
+    using HallLink::HallLink;
+    bool start(const QHostAddress&, quint16, QString*) override { return m_running = true; }
+    void stop() override { m_running = false; }
+    bool isRunning() const override { return m_running; }
+    quint16 port() const override { return 8080; }
+    void showBlank(bool) override {}
+    void showControls(const Controls& controls) override { offered = controls; }
+    void showDialog(QWidget*) override {}
+    void closeDialog() override {}
+
+    Controls offered;
+
+private:
+    bool m_running = false;
+};
+
 // Shift_JIS "あ", "い".
 const char* const twoCards = "\x82\xA0\r\n\x82\xA2\r\n";
 
@@ -77,6 +99,7 @@ private slots:
     void clickerKeysAreNotTakenByTheSlider();
     void clickerAndGameKeysWorkInTheHistoryList();
     void clickerKeysWorkInTheHallDialog();
+    void thePhonesButtonsAreTheClickersAndWaitForAModalDialog();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -725,6 +748,10 @@ void MainWindowTest::clickerKeysWorkInTheHallDialog()
     widget<QLineEdit>("Text1")->setText("5");
     widget<QPushButton>("cmdStart")->click();
     playCard();
+    // Put together as the program does.
+    m_window->setHallLinkMaker(
+        [](FramePresenter& presenter, FrameTimer& timer, const std::filesystem::path& folder,
+           QObject* parent) { return new HallService(presenter, timer, folder, parent); });
     QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
     action("mnuHallServerInfo")->trigger();
     auto* dialog = m_window->findChild<QDialog*>("frmServer");
@@ -756,6 +783,55 @@ void MainWindowTest::clickerKeysWorkInTheHallDialog()
     QCOMPARE(count->text(), QString::number(left.toInt() - 1));
     // The code is not in the title, which a projector shows to the hall.
     QVERIFY(!dialog->windowTitle().contains(code->text()));
+}
+
+void MainWindowTest::thePhonesButtonsAreTheClickersAndWaitForAModalDialog()
+{
+    FakeHallLink* hall = nullptr;
+    m_window->setHallLinkMaker(
+        [&hall](FramePresenter&, FrameTimer&, const std::filesystem::path&, QObject* parent) {
+            return hall = new FakeHallLink(parent);
+        });
+    auto* count = widget<QLineEdit>("txtCount");
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n\x82\xA4\r\n"); // あ, い, う
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("5");
+    widget<QPushButton>("cmdStart")->click();
+    playCard();
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
+    QVERIFY(hall);
+    QVERIFY(hall->offered.next);
+    QVERIFY(!hall->offered.waiting);
+
+    const QString left = count->text();
+    emit hall->pressed(ControllerButton::Next);
+    QCOMPARE(count->text(), QString::number(left.toInt() - 1));
+    playCard();
+
+    // While a dialog waits for an answer the phone is offered nothing, and a
+    // press that was already on its way does nothing.
+    HallLink::Controls offered;
+    QString countWhileOpen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        QApplication::processEvents();
+        offered = hall->offered;
+        emit hall->pressed(ControllerButton::Next);
+        emit hall->pressed(ControllerButton::Again);
+        countWhileOpen = count->text();
+        dialog->reject();
+    });
+    poll.start(10);
+    action("mnuCompetitiveSettings")->trigger();
+    QVERIFY(offered.waiting);
+    QVERIFY(!offered.next && !offered.again && !offered.pause);
+    QCOMPARE(countWhileOpen, QString::number(left.toInt() - 1));
+    QTRY_VERIFY(!hall->offered.waiting);
+    QVERIFY(hall->offered.next);
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
