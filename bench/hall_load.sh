@@ -27,8 +27,10 @@
 #   YOMIBAN_HALL_VIEWERS_NICE  the viewers' niceness (19)
 #   YOMIBAN_HALL_FLOOD     connections that flood the server beside the viewers
 #                          (bench/hall_flood.cpp: page messages as fast as they
-#                          can, reopened whenever closed; at normal priority, as
-#                          another device's would be) (0)
+#                          can, reopened whenever closed) (0)
+#   YOMIBAN_HALL_FLOOD_NICE  the flooders' niceness (19: in a hall the flood's
+#                          own work is on another device, as the viewers' is;
+#                          0 lets them take this machine's cores as equals)
 #   YOMIBAN_BENCH_KEEP     a folder to keep the raw records in
 set -euo pipefail
 build=$(realpath "$1")
@@ -37,6 +39,7 @@ viewer_count=${YOMIBAN_HALL_VIEWERS:-200}
 speeds=${YOMIBAN_HALL_SPEEDS:-20 100}
 viewers_nice=${YOMIBAN_HALL_VIEWERS_NICE:-19}
 flood_count=${YOMIBAN_HALL_FLOOD:-0}
+flood_nice=${YOMIBAN_HALL_FLOOD_NICE:-19}
 source "$(dirname "$0")/../tests/e2e/xvfb_session.sh"
 
 bench="$build/bench/yomiban_bench"
@@ -118,7 +121,8 @@ play() {
         done
         grep -q '^ready' "$name.viewers" || fail "the viewers did not all connect"
         if [ "$flood_count" -gt 0 ]; then
-            "$flood" "ws://127.0.0.1:$port/ws" "$flood_count" 300 >"$name.flood" &
+            nice -n "$flood_nice" "$flood" "ws://127.0.0.1:$port/ws" "$flood_count" 300 \
+                >"$name.flood" &
             flood_pid=$!
         fi
         # Their first clock questions answered.

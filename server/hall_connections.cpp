@@ -128,6 +128,7 @@ void HallConnections::stop()
         socket->deleteLater();
     }
     m_perAddress.clear();
+    m_coolingUntil.clear();
     delete m_idleCheck;
     m_idleCheck = nullptr;
     delete m_webSockets;
@@ -189,6 +190,12 @@ void HallConnections::acceptConnections()
         QTcpSocket* socket = m_tcp->nextPendingConnection();
         // Qt leaves Nagle's algorithm on: a frame's message would wait for
         // the acknowledgement of the last.
+        const auto cooling = m_coolingUntil.constFind(displayAddress(socket->peerAddress()));
+        if (cooling != m_coolingUntil.constEnd() && m_uptime.elapsed() < *cooling) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!takesConnection(socket->peerAddress())) {
             respond(socket, 503, "text/html; charset=utf-8", errorPage(503));
@@ -358,10 +365,12 @@ void HallConnections::heard(ViewerId id)
     if (viewer == m_viewers.end())
         return;
     viewer->lastHeardMs = m_uptime.elapsed();
+    // Closed at once, before this message is handled: a socket that floods
+    // has thousands more waiting behind it, which would each be read and
+    // answered before a queued close came round.
     if (!viewer->budget.take(viewer->lastHeardMs)) {
-        // Closed after this message has been handled.
-        QMetaObject::invokeMethod(
-            this, [this, id] { removeViewer(id); }, Qt::QueuedConnection);
+        m_coolingUntil.insert(viewer->address, viewer->lastHeardMs + m_limits.floodCoolDownMs);
+        removeViewer(id);
     }
 }
 
@@ -381,6 +390,7 @@ void HallConnections::closeIdleViewers()
     }
     for (const ViewerId id : idle)
         removeViewer(id);
+    m_coolingUntil.removeIf([now](const auto& until) { return until.value() <= now; });
 }
 
 void HallConnections::send(ViewerId id, const QByteArray& message)

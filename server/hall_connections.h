@@ -35,7 +35,8 @@ using ViewerId = quint64;
 // phone asleep, or one that sends pings and reads no answer) is dropped once
 // 256 KiB wait for it; a viewer that sends
 // more than its message budget, or nothing for 30 s (a page asks the time
-// every few seconds), is closed; one address holds at most a few connections
+// every few seconds), is closed, and an address that flooded is turned away
+// for 10 s; one address holds at most a few connections
 // at once (this machine's own, 127.0.0.1 and ::1, as many as it likes), and
 // the server 512 in all. An IPv6 address counts alone here, not by its /64 as
 // pairing counts it: the devices of a hall's network share one /64.
@@ -49,6 +50,7 @@ public:
     static constexpr qint64 maxPendingBytes = 256 * 1024;
     static constexpr int requestTimeoutMs = 10'000;
     static constexpr int idleViewerMs = 30'000;
+    static constexpr int floodCoolDownMs = 10'000;
 
     struct Limits
     {
@@ -60,6 +62,10 @@ public:
         qint64 pendingBytes = maxPendingBytes;
         int requestTimeoutMs = HallConnections::requestTimeoutMs;
         int idleViewerMs = HallConnections::idleViewerMs;
+        // An address whose connection went over its message budget is turned
+        // away at once for this long, however it connects: reconnecting to
+        // flood again costs it nothing, the server a handshake each time.
+        int floodCoolDownMs = HallConnections::floodCoolDownMs;
     };
 
     using PageHandler =
@@ -130,6 +136,8 @@ private:
     ViewerId m_lastId = 0;
     // Open connections by address (as displayAddress() writes it), where counted.
     QHash<QString, int> m_perAddress;
+    // Addresses turned away after a flood, and until when (m_uptime's ms).
+    QHash<QString, qint64> m_coolingUntil;
     QList<QByteArray> m_welcome;
     std::function<double()> m_clock;
     PageHandler m_pageHandler;

@@ -3,6 +3,7 @@
 // program's thread.
 
 #include "server/hall_server.h"
+#include "server/protocol/message_budget.h"
 #include "server/network_view.h"
 #include "server/picture_store.h"
 #include "ui/frames/frame_source.h"
@@ -282,6 +283,7 @@ void HallServerTest::aViewerThatFloodsOrFallsSilentIsClosed()
 {
     HallServer::Limits limits;
     limits.idleViewerMs = 1500;
+    limits.floodCoolDownMs = 500;
     m_server->setLimits(limits);
     QVERIFY(m_server->start(QHostAddress::LocalHost, m_port, nullptr));
 
@@ -291,11 +293,23 @@ void HallServerTest::aViewerThatFloodsOrFallsSilentIsClosed()
     QWebSocket* polite = openViewer();
     QVERIFY(flood && polite);
     QSignalSpy floodGone(flood, &QWebSocket::disconnected);
-    for (int i = 0; i < 200 && flood->state() == QAbstractSocket::ConnectedState; ++i) {
+    int answered = 0;
+    connect(flood, &QWebSocket::textMessageReceived, this, [&answered](const QString& message) {
+        answered += message.contains(QLatin1String("\"t\":\"time\"")) ? 1 : 0;
+    });
+    // All at once, as a flood arrives: the server reads them in one go.
+    for (int i = 0; i < 200; ++i)
         flood->sendTextMessage(QStringLiteral("time 1"));
-        flood->flush();
-    }
+    flood->flush();
     QVERIFY(floodGone.count() > 0 || floodGone.wait(5000));
+    // Closed at the first message over its budget, not after answering the
+    // rest that waited behind it.
+    QVERIFY2(answered <= static_cast<int>(hall::MessageBudget::burst),
+             qPrintable(QString::number(answered)));
+    // Its address is turned away for a while, the page included; then served.
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n\r\n"), 0);
+    QTest::qWait(600);
+    QCOMPARE(statusOf(m_port, "GET / HTTP/1.1\r\n\r\n"), 200);
 
     // A viewer that keeps talking stays; one that says nothing is let go.
     QWebSocket* silent = openViewer();
