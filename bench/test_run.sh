@@ -43,6 +43,8 @@ for run in $(seq "$runs"); do
     phases=$(grep -o '^== [a-z-]* ([0-9]* s' "$log" | sed 's/^== //; s/ (/ /; s/ s$//' | paste -sd, - | sed 's/,/, /g')
     result=passed
     [ "$status" -eq 0 ] || result="failed (exit $status; see $log)"
-    echo "| $run | ${busy:+one busy process}${busy:-none} | $((took / 60)) min $((took % 60)) s | $result | $phases |"
+    load=none
+    [ -n "$busy" ] && load="one busy process"
+    echo "| $run | $load | $((took / 60)) min $((took % 60)) s | $result | $phases |"
     rm -rf "$clone"
 done

@@ -3,9 +3,9 @@
 // program's thread.
 
 #include "server/hall_server.h"
-#include "server/protocol/message_budget.h"
 #include "server/network_view.h"
 #include "server/picture_store.h"
+#include "server/protocol/message_budget.h"
 #include "ui/frames/frame_source.h"
 #include "ui/timing/frame_timer.h"
 
