@@ -61,8 +61,32 @@ function frameDueAt(queue, now, refreshMs) {
     return chosen;
 }
 
+// The longest interval a late frame's hold is reckoned from: the time to the
+// next frame can be minutes (次 waits for a click).
+const longestHeldIntervalMs = 1000;
+
+// What a refresh at program time `now` shows after `current` (the frame on
+// screen: its due time, and the program time it appeared at): the frame
+// frameDueAt chooses, but a frame that appeared late stays at least half its
+// interval (the time to the next frame's due time), as in the picture box, and
+// the frames after it wait. Nothing new: null.
+function frameToShow(queue, current, now, refreshMs) {
+    const due = frameDueAt(queue, now, refreshMs);
+    if (due === null || current === null)
+        return due;
+    let next = null;
+    for (const frame of queue) {
+        if (frame.due > current.due && (next === null || frame.due < next.due))
+            next = frame;
+    }
+    if (next === null)
+        return due;
+    const hold = Math.min(next.due - current.due, longestHeldIntervalMs) / 2;
+    return now + refreshMs / 2 >= current.shownAt + hold ? due : null;
+}
+
 if (typeof module !== "undefined")
-    module.exports = { ClockEstimate, frameDueAt };
+    module.exports = { ClockEstimate, frameDueAt, frameToShow };
 
 // ---- the page ----
 
@@ -79,7 +103,7 @@ function startPage() {
     const clock = new ClockEstimate();
     const pending = new Map(); // time requests in flight: page time sent
     let queue = []; // frames announced and not yet shown
-    let shown = null; // { name, image } on screen
+    let shown = null; // { name, image, due, at } on screen, at: when it appeared
     let countdown = null;
     let blank = false;
     let paused = false;
@@ -200,10 +224,11 @@ function startPage() {
             refreshMs = refreshMs * 0.9 + (time - lastRefresh) * 0.1;
         lastRefresh = time;
         const now = programNow(time);
-        const due = frameDueAt(queue, now, refreshMs);
+        const current = shown && shown.due !== undefined ? { due: shown.due, shownAt: shown.at } : null;
+        const due = frameToShow(queue, current, now, refreshMs);
         if (due) {
             queue = queue.filter((frame) => frame.due > due.due);
-            shown = { name: due.name, image: load(due.src) };
+            shown = { name: due.name, image: load(due.src), due: due.due, at: now };
             countdown = null;
             dirty = true;
             const image = shown.image;
@@ -339,8 +364,8 @@ function startPage() {
     document.getElementById("device").value = deviceName();
 
     // Presses are numbered from 1 on each connection: the program runs a
-    // press only once, in order, and starts counting again with every
-    // connection and pairing.
+    // press only once, in order. It counts afresh for every connection and
+    // every pairing, so the numbers need only rise on one connection.
     let pressNumber = 0;
     const waitingText = "本体でダイアログが開いています。閉じるまで操作できません。";
     function nextSequence() {
@@ -396,7 +421,6 @@ function startPage() {
     function handleControl(message) {
         switch (message.t) {
         case "paired":
-            pressNumber = 0;
             if (message.token) {
                 token = message.token;
                 localStorage.setItem("yomiban.token", token);

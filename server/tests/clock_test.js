@@ -2,7 +2,7 @@
 //   node server/tests/clock_test.js
 "use strict";
 const assert = require("assert");
-const { ClockEstimate, frameDueAt } = require("../page/page.js");
+const { ClockEstimate, frameDueAt, frameToShow } = require("../page/page.js");
 
 // Each case: round trips as [page sent, program answered, page received], and
 // the offset (program − page) the estimate must give, within `within` ms.
@@ -64,6 +64,34 @@ for (const c of cases) {
     assert.strictEqual(frameDueAt(queue, 1050, refresh).seq, 1);
     // Both due (the page was held up): the later one, the earlier is skipped.
     assert.strictEqual(frameDueAt(queue, 1200, refresh).seq, 2);
+}
+
+// A frame that appeared late stays half its interval, as in the picture box;
+// one on time, or with nothing after it, changes nothing.
+{
+    const refresh = 1000 / 60;
+    const queue = [{ seq: 2, due: 1100 }, { seq: 3, due: 1200 }];
+    const cases = [
+        // [the frame on screen (due, appeared at), now, the frame shown or null]
+        [{ due: 1000, shownAt: 1000 }, 1095, 2], // on time: the next on its refresh
+        [{ due: 1000, shownAt: 1070 }, 1095, null], // 70 ms late: kept to 1120
+        [{ due: 1000, shownAt: 1070 }, 1112, 2],
+        [{ due: 1000, shownAt: 1070 }, 1190, 2], // its successor not due yet
+        [{ due: 1000, shownAt: 1180 }, 1195, null], // later still: half its interval all the same
+        [{ due: 1000, shownAt: 1180 }, 1225, 3], // then on the schedule: 2 was due and so is 3
+        [null, 1095, 2],
+    ];
+    for (const [current, now, expected] of cases) {
+        const shown = frameToShow(queue, current, now, refresh);
+        assert.strictEqual(shown === null ? null : shown.seq, expected,
+            `on screen ${JSON.stringify(current)}, at ${now}`);
+    }
+    // The next frame minutes away (次 waiting for a click): a late 次 is held
+    // for half a second at most.
+    const afterClick = [{ seq: 9, due: 600000 }];
+    assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599000 }, 600000, refresh).seq, 9);
+    assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599800 }, 600000, refresh), null);
+    assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599800 }, 600300, refresh).seq, 9);
 }
 
 console.log("clock_test: all passed");

@@ -499,11 +499,16 @@ int checkCompetitive(const std::string& deck, const std::string& sequenceFile, d
     return 0;
 }
 
+Names cardFrames(const std::string& card);
+std::vector<std::size_t> alignment(const std::vector<Sighting>& seen, const Names& expected,
+                                   std::size_t missable, double intervalMs);
+
 // Checks one card read as the players see it at `point`: after the frame on
 // screen when the watch began (and 始, when a game starts), exactly the card's
-// frames up to 次, in order, none missed, and each on screen for at least half
-// the interval. A frame's time on screen is known only within the probe's
-// gaps: it fails only when even the longest time the looks allow is short.
+// frames up to 次, in order, none missed but within the probe's own gaps, and
+// each on screen for at least half the interval. A frame's time on screen is
+// known only within the probe's gaps: it fails only when even the longest
+// time the looks allow is short.
 int checkCard(const std::string& deck, const std::string& sightingsFile, std::size_t point,
               double interval)
 {
@@ -527,16 +532,19 @@ int checkCard(const std::string& deck, const std::string& sightingsFile, std::si
         return fail("point " + std::to_string(point) + " never reached 次");
     for (std::size_t i = first; i <= end; ++i)
         seen.push_back(at[i].name);
+    const std::vector<Sighting> cardSightings(at.begin() + static_cast<std::ptrdiff_t>(first),
+                                              at.begin() + static_cast<std::ptrdiff_t>(end) + 1);
 
+    // The card's frames in order; one the probe missed counts only when its
+    // own gaps left no half interval for it.
     bool matched = false;
+    std::size_t missed = 0;
     for (const std::string& card : deckCards(deck)) {
-        yomiban::FrameList frames;
-        std::string morae;
-        yomiban::buildFrames(card, "", frames, morae);
-        Names expected;
-        for (const yomiban::Frame& frame : frames.entries())
-            expected.push_back(frame.name);
-        matched = matched || collapsed(expected) == seen;
+        const Names expected = collapsed(cardFrames(card));
+        if (!matched && !alignment(cardSightings, expected, 0, interval).empty()) {
+            matched = true;
+            missed = expected.size() - seen.size();
+        }
     }
     if (!matched) {
         std::ostringstream shown;
@@ -558,7 +566,11 @@ int checkCard(const std::string& deck, const std::string& sightingsFile, std::si
         }
     }
     std::cout << "point " << point << ": " << seen.size() << " frames in order, the shortest "
-              << shortest << " ms at most (interval " << interval << " ms)\n";
+              << shortest << " ms at most (interval " << interval << " ms)";
+    if (missed > 0)
+        std::cout << "; the probe missed " << missed
+                  << " short frames, each within a gap between its looks";
+    std::cout << '\n';
     return 0;
 }
 

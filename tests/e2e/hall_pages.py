@@ -196,12 +196,14 @@ def upgrade(port, source):
     connection = socket.create_connection(("127.0.0.1", port), timeout=5,
                                           source_address=(source, 0))
     key = base64.b64encode(os.urandom(16)).decode()
-    connection.sendall((f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-                        f"Origin: http://127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
-                        f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
-                        "Sec-WebSocket-Version: 13\r\n\r\n").encode())
     answer = b""
     try:
+        # A server that turns the address away closes at once, perhaps
+        # before the request is even written.
+        connection.sendall((f"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                            f"Origin: http://127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
+                            f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                            "Sec-WebSocket-Version: 13\r\n\r\n").encode())
         while b"\r\n\r\n" not in answer:
             chunk = connection.recv(4096)
             if not chunk:
@@ -268,7 +270,11 @@ def flood(port, state_file):
         with open(state_file) as state:
             if "done" in state.read():
                 break
-        connection, switched = upgrade(port, "127.0.0.4")
+        try:
+            connection, switched = upgrade(port, "127.0.0.4")
+        except OSError:
+            time.sleep(0.05)
+            continue
         if not switched:
             connection.close()
             time.sleep(0.05)
