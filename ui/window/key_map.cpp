@@ -30,6 +30,14 @@ const std::array bindings = {
                ControllerButton::Blank},
 };
 
+template <typename Matches> std::optional<KeyBinding> firstBinding(Matches matches)
+{
+    const auto* const found = std::find_if(bindings.begin(), bindings.end(), matches);
+    if (found == bindings.end())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace
 
 std::span<const KeyBinding> keyBindings()
@@ -41,22 +49,12 @@ std::optional<KeyBinding> bindingFor(QKeyCombination key)
 {
     // The keypad's Enter comes with the keypad modifier.
     const QKeyCombination plain(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
-    const auto* const found =
-        std::find_if(bindings.begin(), bindings.end(),
-                     [&](const KeyBinding& binding) { return binding.key == plain; });
-    if (found == bindings.end())
-        return std::nullopt;
-    return *found;
+    return firstBinding([&](const KeyBinding& binding) { return binding.key == plain; });
 }
 
 std::optional<KeyBinding> bindingFor(ControllerButton button)
 {
-    const auto* const found =
-        std::find_if(bindings.begin(), bindings.end(),
-                     [&](const KeyBinding& binding) { return binding.button == button; });
-    if (found == bindings.end())
-        return std::nullopt;
-    return *found;
+    return firstBinding([&](const KeyBinding& binding) { return binding.button == button; });
 }
 
 QKeySequence menuShortcut(Command command)

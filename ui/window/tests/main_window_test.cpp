@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 using namespace yomiban;
 
@@ -131,9 +132,12 @@ private:
     QString shownFrame() const { return image()->frameName(); }
     void loadDeck(const QByteArray& bytes);
     void playCard();
+    // Runs `act` once a modal dialog is up: the next one the test opens.
+    void onModalDialog(std::function<void(QDialog*)> act);
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
+    QTimer m_modalPoll;
 };
 
 void MainWindowTest::initTestCase()
@@ -155,6 +159,7 @@ void MainWindowTest::init()
 
 void MainWindowTest::cleanup()
 {
+    m_modalPoll.stop();
     m_window.reset();
     m_folder.reset();
 }
@@ -163,6 +168,19 @@ void MainWindowTest::loadDeck(const QByteArray& bytes)
 {
     Dialogs::setNextFileName(m_folder->writeDeck(bytes));
     action("mnuLoad")->trigger();
+}
+
+void MainWindowTest::onModalDialog(std::function<void(QDialog*)> act)
+{
+    m_modalPoll.disconnect();
+    connect(&m_modalPoll, &QTimer::timeout, this, [this, act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        m_modalPoll.stop();
+        act(dialog);
+    });
+    m_modalPoll.start(10);
 }
 
 void MainWindowTest::playCard()
@@ -812,12 +830,7 @@ void MainWindowTest::thePhonesButtonsAreTheClickersAndWaitForAModalDialog()
     // press that was already on its way does nothing.
     HallLink::Controls offered;
     QString countWhileOpen;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
+    onModalDialog([&](QDialog* dialog) {
         QApplication::processEvents();
         offered = hall->offered;
         emit hall->pressed(ControllerButton::Next);
@@ -825,7 +838,6 @@ void MainWindowTest::thePhonesButtonsAreTheClickersAndWaitForAModalDialog()
         countWhileOpen = count->text();
         dialog->reject();
     });
-    poll.start(10);
     action("mnuCompetitiveSettings")->trigger();
     QVERIFY(offered.waiting);
     QVERIFY(!offered.next && !offered.again && !offered.pause);
@@ -844,12 +856,7 @@ void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
     playCard();
 
     QStringList pressed;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
+    onModalDialog([&](QDialog* dialog) {
         for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_F2, Qt::Key_F7}) {
             QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             QTest::keyClick(focus, key);
@@ -857,7 +864,6 @@ void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
         }
         dialog->reject();
     });
-    poll.start(10);
     action("mnuCompetitiveSettings")->trigger();
     QCOMPARE(pressed, QStringList({"2", "2", "2", "2"}));
 }
