@@ -22,12 +22,17 @@ done
 logs=$PWD/build/test-runs
 mkdir -p "$logs"
 source=$PWD
+# Every run of a batch tests the commit that was checked out when it started,
+# so work committed meanwhile does not change what the later runs test.
+commit=$(git rev-parse HEAD)
 
+echo "commit $(git rev-parse --short "$commit")"
 echo "| run | load beside it | time | result | phases (s into the run) |"
 echo "|---|---|---|---|---|"
 for run in $(seq "$runs"); do
     clone=$(mktemp -d)
     git clone -q "$source" "$clone/yomiban"
+    git -C "$clone/yomiban" checkout -q --detach "$commit"
     spinner=""
     if [ -n "$busy" ]; then
         # Bounded: a run that hangs still ends its load after two hours.
