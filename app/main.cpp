@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "server/hall_service.h"
+#include "ui/system/termination_requests.h"
 #include "ui/system/translations.h"
 #include "ui/window/main_window.h"
 
@@ -84,6 +85,15 @@ int main(int argc, char* argv[])
         return new yomiban::HallService(presenter, timer, programFolder, parent);
     });
     window.show();
+    // A request to end the program (a session ending, Ctrl+C) closes it as
+    // its window's close does, even while a dialog waits for an answer:
+    // quitting leaves every running event loop, so each open dialog returns
+    // as if cancelled, and none opens after it.
+    yomiban::TerminationRequests terminationRequests;
+    QObject::connect(&terminationRequests, &yomiban::TerminationRequests::requested, &app, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     if (const auto& serve = commandLine.serve()) {
         QTimer::singleShot(0, &window, [&window, serve = *serve] {
             window.startHallServer(serve.address, serve.port);

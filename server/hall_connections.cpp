@@ -88,12 +88,17 @@ bool HallConnections::start(const QHostAddress& address, quint16 port, QString* 
     m_tcp->setMaxPendingConnections(m_limits.connections);
     if (!m_tcp->listen(address, port)) {
         if (error) {
-            *error = m_tcp->serverError() == QAbstractSocket::AddressInUseError
-                         ? QStringLiteral("ポート %1 は他のプログラムが使っています。").arg(port)
-                         : QStringLiteral("%1:%2 で待ち受けられません（%3）。")
-                               .arg(address.toString())
-                               .arg(port)
-                               .arg(m_tcp->errorString());
+            *error =
+                m_tcp->serverError() == QAbstractSocket::AddressInUseError
+                    ? QStringLiteral("ポート %1 は他のプログラムが使っています。\n"
+                                     "「会場の端末に表示」の画面の「ポート番号」に 1024～65535 "
+                                     "の別の番号を入れ、「このポートで開き直す」を押して"
+                                     "ください。")
+                          .arg(port)
+                    : QStringLiteral("%1:%2 で待ち受けられません（%3）。")
+                          .arg(address.toString())
+                          .arg(port)
+                          .arg(m_tcp->errorString());
         }
         delete m_tcp;
         m_tcp = nullptr;

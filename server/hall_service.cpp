@@ -5,6 +5,7 @@
 #include "server/picture_store.h"
 #include "server/server_dialog.h"
 #include "ui/frames/frame_presenter.h"
+#include "ui/hall/beside_place.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -80,6 +81,7 @@ HallService::~HallService()
 bool HallService::start(const QHostAddress& address, quint16 port, QString* error)
 {
     m_presenter.removeView(*m_view);
+    m_lastPort = port;
     if (!m_server->start(address, port, error)) {
         emit runningChanged(false);
         return false;
@@ -161,6 +163,10 @@ void HallService::showDialog(QWidget* parent)
     if (!m_dialog) {
         m_dialog = new ServerDialog(*this, parent);
         connect(m_dialog, &ServerDialog::portChosen, this, &HallLink::portChosen);
+        // Opened during a game, it stays off the picture box; moved, it stays
+        // where the organiser put it.
+        if (parent)
+            placeBeside(*m_dialog, *parent->window());
     }
     m_dialog->refresh();
     m_dialog->show();

@@ -43,6 +43,8 @@ public:
     void stop() override;
     bool isRunning() const override;
     quint16 port() const override;
+    // The port it was last asked to open, whether or not it could.
+    quint16 lastPort() const { return m_lastPort; }
     int viewerCount() const;
     // The addresses a page is opened at: http://ADDRESS:PORT/ for every
     // address of this machine on the local network, or the one listened on.
@@ -94,6 +96,7 @@ private:
     HallServer* m_server = nullptr;
     NetworkView* m_view = nullptr;
     QPointer<ServerDialog> m_dialog;
+    quint16 m_lastPort = 0;
 };
 
 } // namespace yomiban

@@ -132,7 +132,11 @@ void NetworkView::showPaused(bool on)
 QList<QByteArray> NetworkView::stateForNewPage() const
 {
     QList<QByteArray> messages;
-    if (!m_shownMessage.isEmpty())
+    // The countdown covers the frame under it, and a page would show that
+    // frame, due in the past, over the countdown once it knew the clock: until
+    // the countdown's next change, or for the whole of 始め. The frame after
+    // the countdown is sent when it comes.
+    if (!m_shownMessage.isEmpty() && !m_countdown)
         messages << m_shownMessage;
     if (m_countdown) {
         messages << json({{"t", "countdown"},

@@ -152,6 +152,9 @@ void ServerDialog::refresh()
         m_addresses->setText(QStringLiteral("（止まっています）"));
         m_qrCode->clear();
         m_viewers->clear();
+        // The port it could not open, for the organiser to change.
+        if (!m_port->hasFocus() && m_service.lastPort() != 0)
+            m_port->setText(QString::number(m_service.lastPort()));
         return;
     }
     const QStringList pages = m_service.pageAddresses();

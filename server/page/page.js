@@ -61,6 +61,10 @@ function frameDueAt(queue, now, refreshMs) {
     return chosen;
 }
 
+// A clock estimate off by more than this (half the quickest round trip) is
+// said on the page: frames may show that much early or late.
+const untrustedClockMs = 25;
+
 // The longest interval a late frame's hold is reckoned from: the time to the
 // next frame can be minutes (次 waits for a click).
 const longestHeldIntervalMs = 1000;
@@ -117,6 +121,9 @@ function startPage() {
     // What the tests read: every frame put on screen and when, on the
     // program's clock.
     window.yomibanShown = [];
+    // And every change of what the screen shows (a frame, a countdown, the
+    // dark screen), as it is drawn.
+    window.yomibanDrawn = [];
     window.yomibanClock = clock;
 
     if (/iPhone|iPod/.test(navigator.userAgent))
@@ -164,6 +171,15 @@ function startPage() {
         dirty = true;
     }
 
+    // Where the picture is on the screen, in CSS pixels: tests check that
+    // nothing covers it.
+    window.yomibanPictureRect = () => {
+        const ratio = window.devicePixelRatio || 1;
+        const area = letterboxed(boxShape.width, boxShape.height);
+        const at = canvas.getBoundingClientRect();
+        return { x: at.left + area.x / ratio, y: at.top + area.y / ratio, w: area.w / ratio, h: area.h / ratio };
+    };
+
     function letterboxed(width, height) {
         const scale = Math.min(canvas.width / width, canvas.height / height);
         const w = Math.round(width * scale);
@@ -187,7 +203,21 @@ function startPage() {
         context.fillText(text, area.x + area.w / 2, area.y + area.h / 2);
     }
 
+    function noteDrawn() {
+        let what = "";
+        if (blank)
+            what = "暗転";
+        else if (countdown)
+            what = `countdown ${countdown.text}`;
+        else if (shown)
+            what = shown.name;
+        const last = window.yomibanDrawn[window.yomibanDrawn.length - 1];
+        if (!last || last.what !== what)
+            window.yomibanDrawn.push({ what, at: programNow(performance.now()) });
+    }
+
     function draw() {
+        noteDrawn();
         context.fillStyle = "#000";
         context.fillRect(0, 0, canvas.width, canvas.height);
         if (blank)
@@ -297,9 +327,25 @@ function startPage() {
             pending.delete(pending.keys().next().value);
     }
 
+    // The clock's line is said once after connecting, then only while the
+    // estimate cannot be trusted (and once more when it can again).
+    let clockTrouble = false;
+    function syncText() {
+        return `同期ずれ ±${Math.max(1, Math.round(clock.error()))} ms`;
+    }
     function showSync() {
         if (clock.known())
-            setStatus(`同期ずれ ±${Math.max(1, Math.round(clock.error()))} ms`);
+            setStatus(syncText());
+    }
+    function checkSync() {
+        if (!socket || socket.readyState !== WebSocket.OPEN || !clock.known())
+            return;
+        const trouble = clock.error() > untrustedClockMs;
+        if (trouble)
+            setStatus(`${syncText()}：ネットワークが混んでいます`, true);
+        else if (clockTrouble)
+            setStatus(syncText());
+        clockTrouble = trouble;
     }
 
     function connect() {
@@ -463,6 +509,9 @@ function startPage() {
     window.yomibanPaired = () => !controller.hidden;
 
     window.addEventListener("resize", resize);
+    // The operator's panel coming or going changes the picture's space too.
+    if (typeof ResizeObserver !== "undefined")
+        new ResizeObserver(resize).observe(canvas);
     document.addEventListener("visibilitychange", () => {
         if (document.visibilityState !== "visible")
             return;
@@ -475,7 +524,7 @@ function startPage() {
     // The clock requests also keep the connection: the server closes one
     // that has said nothing for 30 s.
     setInterval(askTime, 3000);
-    setInterval(showSync, 15000);
+    setInterval(checkSync, 3000);
     setTimeout(() => hint.classList.add("faded"), 8000);
     resize();
     connect();

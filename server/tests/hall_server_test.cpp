@@ -158,6 +158,14 @@ void HallServerTest::aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate
     // A page that comes now sees what the others see.
     const QList<QByteArray> state = view.stateForNewPage();
     QCOMPARE(parsed(state.first())["name"].toString(), QStringLiteral("あ"));
+
+    // During the countdown, only the countdown: the frame under it would
+    // cover it on a page that has just come.
+    view.showCountdown(Countdown::View{"始め", true, true});
+    QStringList kinds;
+    for (const QByteArray& message : view.stateForNewPage())
+        kinds << parsed(message)["t"].toString();
+    QCOMPARE(kinds, QStringList({"countdown", "blank", "paused"}));
 }
 
 void HallServerTest::requestsOutsideTheRoutesAreRefused() const
@@ -372,6 +380,8 @@ void HallServerTest::aPortInUseSaysSo()
     QString error;
     QVERIFY(!second.start(QHostAddress::LocalHost, other.serverPort(), &error));
     QVERIFY2(error.contains(QStringLiteral("他のプログラムが使っています")), qPrintable(error));
+    // And what to do about it.
+    QVERIFY2(error.contains(QStringLiteral("このポートで開き直す")), qPrintable(error));
     QVERIFY(!second.isRunning());
 }
 

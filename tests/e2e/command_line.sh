@@ -3,7 +3,8 @@
 # a display and with their exit status; a deck named on the command line
 # (relative to the current folder) is loaded at start-up and can be read; a
 # deck that cannot be read brings the usual message, and the program stays
-# open.
+# open. A request to end the program (SIGTERM) ends it cleanly even while a
+# message waits for an answer.
 #
 # Usage: command_line.sh PATH_TO_YOMIBAN VERSION
 set -euo pipefail
@@ -88,4 +89,34 @@ for deck in "$work/decks/missing.krt" "$work/a folder.krt"; do
     xdotool windowfocus "$main_window"
     close_program
 done
+# The hall server's port is taken: the message waits for an answer, and a
+# request to end the program still ends it at once, as a normal close does.
+port=$((20000 + RANDOM % 20000))
+/usr/bin/python3 -c "
+import socket, time
+s = socket.socket()
+s.bind(('127.0.0.1', $port))
+s.listen()
+time.sleep(60)" >/dev/null 2>&1 &
+holder=$!
+sleep 0.5
+start_program "$work/yomiban" --serve "127.0.0.1:$port"
+message=""
+for _ in $(seq 100); do
+    message=$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | grep -vx "$main_window" | head -1) &&
+        [ -n "$message" ] && break
+    sleep 0.1
+done
+[ -n "$message" ] || fail "no message for the port in use"
+kill -TERM "$app_pid"
+for _ in $(seq 30); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 3 s of SIGTERM with a message open"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "SIGTERM with a message open ended the program with status $status, not a normal close"
+kill "$holder" 2>/dev/null || true
 echo "1 passed, 0 failed"

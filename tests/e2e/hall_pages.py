@@ -4,16 +4,21 @@ showed, over the DevTools protocol (python3-websocket).
 
   hall_pages.py open DEVTOOLS_PORT URL COUNT STATE_FILE
       opens COUNT pages at URL, waits until every page knows the program's
-      clock, writes "ready" to STATE_FILE, then waits until STATE_FILE says
-      "done" and writes each page's frames as JSON to STATE_FILE.json and a
-      screenshot of the first page to STATE_FILE.png.
+      clock, writes "ready" to STATE_FILE; when STATE_FILE says "reload",
+      reloads the last page and writes "reloaded" once it knows the clock
+      again; when STATE_FILE says "done", writes each page's frames as JSON
+      to STATE_FILE.json and a screenshot of the first page to
+      STATE_FILE.png.
   hall_pages.py check FRAMES_JSON PROBE_FILE INTERVAL_MS
-      checks that every page showed the frames the picture box showed (the
+      checks that every page drew the countdown's 始め for three seconds and
+      then the title, and showed the frames the picture box showed (the
       probe's point 0), in order, each for at least half the interval.
   hall_pages.py controller DEVTOOLS_PORT URL CODE STATE_FILE
       a page that never paired sends 次の札 and writes "unpaired-sent"; once
       STATE_FILE says "checked", a second page pairs with CODE, presses 次の札
-      and writes "pressed"; then the first page tries five wrong codes and
+      and writes "pressed"; at a phone's, a tablet's and a laptop's sizes the
+      paired page's panel leaves the picture uncovered and its lines are
+      large enough to read; then the first page tries five wrong codes and
       writes what it was told.
   hall_pages.py screenshot DEVTOOLS_PORT URL WIDTH HEIGHT FILE
       a page at a phone's size, once it has shown a frame, as a PNG.
@@ -91,10 +96,20 @@ def open_pages(port, url, count, state_file):
     with open(state_file, "w") as state:
         state.write("ready\n")
     deadline = time.monotonic() + 120
+    reloaded = False
     while time.monotonic() < deadline:
         with open(state_file) as state:
-            if state.read().startswith("done"):
-                break
+            said = state.read()
+        if said.startswith("done"):
+            break
+        if "reload" in said and not reloaded:
+            # A device that comes (or comes back) in the middle of the game.
+            reloaded = True
+            tools.call("Page.reload", {}, sessions[-1])
+            time.sleep(0.2)
+            wait_for(tools, sessions[-1], "window.yomibanClock && window.yomibanClock.known()",
+                     "knew the clock after reloading", 60)
+            say(state_file, "reloaded")
         time.sleep(0.1)
     else:
         sys.exit("the card never ended")
@@ -102,7 +117,8 @@ def open_pages(port, url, count, state_file):
     pages = []
     for session in sessions:
         shown = tools.evaluate(session, "JSON.stringify(window.yomibanShown)")
-        pages.append({"shown": json.loads(shown),
+        drawn = tools.evaluate(session, "JSON.stringify(window.yomibanDrawn)")
+        pages.append({"shown": json.loads(shown), "drawn": json.loads(drawn),
                       "clockError": tools.evaluate(session, "window.yomibanClock.error()")})
     with open(state_file + ".json", "w") as out:
         json.dump({"pages": pages, "clockErrorsAtStart": errors}, out)
@@ -142,6 +158,46 @@ def enter_code(tools, session, code):
         document.getElementById("pairing").requestSubmit();""")
 
 
+# The devices of a club's evening: two phones, a tablet, a laptop.
+DEVICE_SIZES = [(390, 844), (360, 740), (820, 1180), (1280, 800)]
+
+# What is wrong with the page's layout at its present size, or "".
+LAYOUT_PROBLEMS = """(() => {
+    const picture = window.yomibanPictureRect();
+    const problems = [];
+    for (const id of ["controller", "operate"]) {
+        const element = document.getElementById(id);
+        if (element.hidden)
+            continue;
+        const box = element.getBoundingClientRect();
+        if (box.left < picture.x + picture.w - 1 && picture.x + 1 < box.right &&
+                box.top < picture.y + picture.h - 1 && picture.y + 1 < box.bottom)
+            problems.push(`#${id} covers the picture`);
+        if (box.right > innerWidth + 1 || box.bottom > innerHeight + 1)
+            problems.push(`#${id} goes off the screen`);
+    }
+    if (picture.w * picture.h < 0.3 * innerWidth * innerHeight)
+        problems.push(`the picture is ${Math.round(picture.w)}x${Math.round(picture.h)}`);
+    for (const id of ["status", "hint", "sent", "count"]) {
+        const size = parseFloat(getComputedStyle(document.getElementById(id)).fontSize);
+        if (size < 16)
+            problems.push(`#${id} is ${size}px`);
+    }
+    return problems.join(", ");
+})()"""
+
+
+def check_layout(tools, session):
+    for width, height in DEVICE_SIZES:
+        tools.call("Emulation.setDeviceMetricsOverride",
+                   {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True},
+                   session)
+        time.sleep(0.3)
+        problems = tools.evaluate(session, LAYOUT_PROBLEMS)
+        if problems:
+            sys.exit(f"at {width}x{height}: {problems}")
+
+
 def controller(port, url, code, state_file):
     tools = DevTools(port)
     sessions = []
@@ -167,6 +223,8 @@ def controller(port, url, code, state_file):
     wait_for(tools, operator, "!document.getElementById('next').disabled", "offered 次の札")
     tools.evaluate(operator, "document.getElementById('next').click()")
     say(state_file, "pressed")
+    check_layout(tools, operator)
+    check_layout(tools, stranger)
 
     # Five wrong codes lock the stranger's address out.
     for _ in range(5):
@@ -339,6 +397,23 @@ def check(frames_json, probe_file, interval):
     first, last = box.index("始"), box.index("次") + 1
     box, stalled = box[first:last], stalled[first:last]
     failures = []
+    # The countdown before the card: 始め for three seconds, then the title,
+    # on the pages there all along.
+    call_ended = None
+    for number, page in enumerate(pages[:-1], 1):
+        drawn = page["drawn"]
+        calls = [i for i, d in enumerate(drawn) if d["what"] == "countdown 始め"]
+        if not calls or calls[-1] + 1 >= len(drawn) or drawn[calls[-1] + 1]["what"] != "題" or \
+                not 2500 <= drawn[calls[-1] + 1]["at"] - drawn[calls[-1]]["at"] <= 3500:
+            failures.append(f"page {number} drew {' / '.join(d['what'] for d in drawn)}")
+            continue
+        call_ended = drawn[calls[-1] + 1]["at"]
+    # The page reloaded during 始め never shows the title before 始め ends.
+    early = [frame for frame in pages[-1]["shown"]
+             if frame["name"] == "題" and call_ended is not None and frame["at"] < call_ended - 300]
+    if early:
+        failures.append(f"the page reloaded during 始め showed the title {call_ended - early[0]['at']:.0f} "
+                        "ms before 始め ended")
     for number, page in enumerate(pages, 1):
         shown = page["shown"]
         names = collapsed([frame["name"] for frame in shown])

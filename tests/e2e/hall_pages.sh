@@ -4,6 +4,7 @@
 # show every frame the picture box shows, in the same order, each for at least
 # half the interval, while a socket floods the server with messages (and is
 # closed for it); a screenshot of a page shows the picture box's picture.
+# The memorisation countdown reaches the pages too, 始め included.
 # The server answers nothing outside its routes, and only its own page: not a
 # page of another origin, nor a request for another host; one address gets
 # only a few connections.
@@ -24,6 +25,9 @@ colour_of() { printf '#%06X' "$(awk -v name="$1" '$2 == name { print $1 }' "$wor
 # Ports of this run's own, away from the program's default.
 port=$((20000 + RANDOM % 20000))
 devtools=$((port + 1))
+
+mkdir -p "$XDG_CONFIG_HOME/yomiban"
+printf '[competitive]\nmemoriseSeconds=2\n' >"$XDG_CONFIG_HOME/yomiban/yomiban.conf"
 
 start_xvfb
 start_program "$work/yomiban" --serve "127.0.0.1:$port"
@@ -71,6 +75,21 @@ done
 grep -q ready "$state" || fail "the pages never got ready"
 /usr/bin/python3 "$here/hall_pages.py" flood "$port" "$state" >"$work/flood.log" 2>&1 &
 flood_pid=$!
+
+# A countdown of two seconds, 始め for three, then the title again.
+activate_main_window
+xdotool key alt+c
+sleep 0.3
+xdotool key m # 暗記時間
+wait_for_colour "#B00020" 5 12 12 "始め in the main window"
+echo reload >>"$state"
+wait_for_colour "$(colour_of 題)" 6 12 12 "the title after 始め"
+for _ in $(seq 600); do
+    grep -q reloaded "$state" && break
+    kill -0 "$pages_pid" 2>/dev/null || fail "the pages failed: $(cat "$work/pages.log")"
+    sleep 0.1
+done
+grep -q reloaded "$state" || fail "the reloaded page never came back"
 
 "$probe" watch "$work/50" 30 次 0:$((box_left + 12)):$((box_top + 12)) >"$work/frames.txt" \
     2>"$work/probe.log" &

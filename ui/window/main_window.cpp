@@ -565,6 +565,9 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
         m_hallServerItem->setChecked(false);
         Dialogs::showMessage(this, mainTitle,
                              QStringLiteral("会場の端末に表示できません。\n%1").arg(error));
+        // Where another port can be chosen.
+        if (m_hallLink)
+            m_hallLink->showDialog(this);
         return false;
     }
     return true;

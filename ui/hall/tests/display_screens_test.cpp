@@ -1,9 +1,11 @@
 // The display window on a machine with two screens: Qt's offscreen platform,
 // configured with a laptop screen and a projector (two_screens.json).
 
+#include "server/hall_service.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/frames/paint_ahead.h"
 #include "ui/frames/picture_box.h"
+#include "ui/hall/beside_place.h"
 #include "ui/hall/display_screens.h"
 #include "ui/hall/display_window.h"
 #include "ui/test_support/program_folder.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QBackingStore>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -95,6 +98,9 @@ private slots:
     void aScreenThatGoesAwaySendsTheWindowBack();
     void onOneScreenTheWindowOpensBesideTheMainWindow();
     void withNoRoomBesideTheWindowCoversOnlyThePictureBox();
+    void aDialogGoesBesideTheWindowElseClearOfThePictureBox_data();
+    void aDialogGoesBesideTheWindowElseClearOfThePictureBox();
+    void theHallDialogOpensClearOfThePictureBox();
     void nothingIsPaintedAheadBeforeTheWindowsFirstPaint();
 
 private:
@@ -407,6 +413,59 @@ void DisplayScreensTest::withNoRoomBesideTheWindowCoversOnlyThePictureBox()
     QVERIFY(!display()->frameGeometry().intersects(controlsOnTheDesktop()));
     QVERIFY(QRect(0, 0, 1024, 768).contains(display()->frameGeometry()));
     QVERIFY(display()->width() >= 300);
+}
+
+void DisplayScreensTest::aDialogGoesBesideTheWindowElseClearOfThePictureBox_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("expected");
+    // The main window's picture box is its left part.
+    QTest::newRow("room on the right")
+        << QRect(0, 0, 660, 570) << QSize(400, 500) << QRect(668, 0, 400, 500);
+    QTest::newRow("room on the left only")
+        << QRect(1200, 100, 660, 570) << QSize(400, 500) << QRect(792, 100, 400, 500);
+    QTest::newRow("room below only")
+        << QRect(0, 0, 1900, 570) << QSize(400, 500) << QRect(0, 578, 400, 500);
+    QTest::newRow("no room: over the controls, in the corner above")
+        << QRect(0, 200, 1900, 700) << QSize(400, 500) << QRect(1520, 0, 400, 500);
+    QTest::newRow("no room: the corner that covers least of the window")
+        << QRect(0, 500, 1900, 570) << QSize(400, 700) << QRect(1520, 0, 400, 700);
+}
+
+void DisplayScreensTest::aDialogGoesBesideTheWindowElseClearOfThePictureBox()
+{
+    QFETCH(QRect, window);
+    QFETCH(QSize, size);
+    QFETCH(QRect, expected);
+    const QRect available(0, 0, 1920, 1080);
+    const QRect pictureBox(window.topLeft() + QPoint(8, 30), QSize(window.width() * 2 / 3, 500));
+    QCOMPARE(besidePlace(window, pictureBox, size, available), expected);
+}
+
+void DisplayScreensTest::theHallDialogOpensClearOfThePictureBox()
+{
+    // A kiosk's screen with no room beside the main window for the dialog.
+    setScreens({screen("LAPTOP", 0, 1024, 768)});
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    m_window->move(0, 0);
+    m_window->setHallLinkMaker(
+        [](FramePresenter& presenter, FrameTimer& timer, const std::filesystem::path& folder,
+           QObject* parent) { return new HallService(presenter, timer, folder, parent); });
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
+    m_window->findChild<QAction*>("mnuHallServerInfo")->trigger();
+    auto* dialog = m_window->findChild<QDialog*>("frmServer");
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto* box = m_window->findChild<QWidget*>("Image1");
+    const QRect boxOnTheDesktop(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect placed = dialog->frameGeometry();
+    QVERIFY2(!placed.intersects(boxOnTheDesktop) && QRect(0, 0, 1024, 768).contains(placed),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
 }
 
 void DisplayScreensTest::nothingIsPaintedAheadBeforeTheWindowsFirstPaint()
