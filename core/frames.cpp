@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace yomiban {
 
@@ -89,6 +90,24 @@ Frame makeFrame(const std::filesystem::path& programFolder, std::string_view fra
     if (isSafeFrameName(frameName))
         frame.picture = picturePath(programFolder, frameName);
     return frame;
+}
+
+std::vector<std::string> deckFrameNames(const TextList& deck)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> known;
+    const auto add = [&](std::string_view name) {
+        if (known.emplace(name).second)
+            names.emplace_back(name);
+    };
+    for (const std::string_view name : {frame::title, frame::start, frame::end, frame::blank,
+                                        frame::firstBeat, frame::secondBeat, frame::next})
+        add(name);
+    for (std::int32_t i = 0; i < deck.size(); ++i) {
+        for (const std::string& mora : cutMorae(deck.at(i)))
+            add(mora);
+    }
+    return names;
 }
 
 void buildFrames(std::string_view card, const std::filesystem::path& programFolder,

@@ -50,6 +50,11 @@ std::filesystem::path picturePath(const std::filesystem::path& programFolder,
 // else without one, so that it is drawn as its name and never opened.
 Frame makeFrame(const std::filesystem::path& programFolder, std::string_view frameName);
 
+// Every frame the deck's cards can show, each once: the fixed frames, then
+// each mora in the order it first comes. A page fetches their pictures before
+// they are due.
+std::vector<std::string> deckFrameNames(const TextList& deck);
+
 // Appends the mora lines (each ended by CR LF) to `txtCard` and the frames of
 // the card to `lstCard`: the count-in, each mora after a blank (a comma mora is
 // its own blank), then a blank and "次". A card too long for the frame list is

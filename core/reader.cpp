@@ -157,6 +157,7 @@ void Reader::loadDeck(const std::filesystem::path& file)
     setPhase(afterShuffle ? Phase::ReloadedAfterShuffle : Phase::Unshuffled);
     setCount(std::to_string(m_deck.size()));
     m_cardCount = m_deck.size();
+    m_view.deckChanged();
     if (selectionReset)
         m_view.showMessage(std::string(selectionResetMessage));
 }

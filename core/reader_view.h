@@ -49,6 +49,8 @@ public:
     virtual void setCountdownTimer(std::optional<std::int64_t> atMs) = 0;
     // The cards read in this game (Reader::history()) changed.
     virtual void historyChanged() = 0;
+    // A deck was loaded: Reader::deck() holds it.
+    virtual void deckChanged() = 0;
 
     // A modal box with one OK button.
     virtual void showMessage(const std::string& text) = 0;

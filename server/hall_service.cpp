@@ -153,6 +153,11 @@ QStringList HallService::pageAddresses() const
     return pages;
 }
 
+void HallService::showDeckFrames(const std::vector<std::string>& names)
+{
+    m_view->showDeckFrames(names);
+}
+
 void HallService::showBlank(bool on)
 {
     m_view->showBlank(on);

@@ -51,6 +51,7 @@ public:
     QStringList pageAddresses() const;
 
     void showBlank(bool on) override;
+    void showDeckFrames(const std::vector<std::string>& names) override;
     void showControls(const Controls& controls) override;
     void showDialog(QWidget* parent) override;
     void closeDialog() override;

@@ -4,6 +4,7 @@
 #include "ui/frames/frame_source.h"
 #include "ui/timing/frame_timer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
@@ -117,6 +118,18 @@ void NetworkView::showCountdown(const Countdown::View& view)
                  {"call", view.call}}));
 }
 
+void NetworkView::showDeckFrames(const std::vector<std::string>& names)
+{
+    QJsonArray sources;
+    for (const std::string& name : names) {
+        const auto path = hall::picturePathFor(name);
+        if (path && m_hasPicture(Frame{name, std::nullopt, 0}))
+            sources.append(QString::fromStdString(*path));
+    }
+    m_picturesMessage = json({{"t", "pictures"}, {"src", sources}});
+    m_send(m_picturesMessage);
+}
+
 void NetworkView::showBlank(bool on)
 {
     m_blank = on;
@@ -132,6 +145,8 @@ void NetworkView::showPaused(bool on)
 QList<QByteArray> NetworkView::stateForNewPage() const
 {
     QList<QByteArray> messages;
+    if (!m_picturesMessage.isEmpty())
+        messages << m_picturesMessage;
     // The countdown covers the frame under it, and a page would show that
     // frame, due in the past, over the countdown once it knew the clock: until
     // the countdown's next change, or for the whole of 始め. The frame after

@@ -23,6 +23,7 @@ class FrameTimer;
 // message; a frame let go (a pause, Reset) is withdrawn.
 //
 // Messages, as JSON:
+//   {"t":"pictures","src":[…]}                              every picture the deck can show
 //   {"t":"frame","seq":N,"name":…,"src":…|null,"due":MS}   a frame and when it shows
 //   {"t":"shown","seq":N,"at":MS}                            it showed at another time
 //   {"t":"drop","seq":N}                                     it will not show
@@ -53,6 +54,9 @@ public:
     void showSource(const FrameSource& source) override;
     void dropPrepared() override;
     void showCountdown(const Countdown::View& view) override;
+    // The pictures of every frame the deck can show, for the pages to fetch
+    // now; a page that comes later is told them first.
+    void showDeckFrames(const std::vector<std::string>& names);
     void showBlank(bool on);
     void showPaused(bool on) override;
 
@@ -84,6 +88,7 @@ private:
     // What the pages show now.
     QByteArray m_shownMessage;
     std::optional<Countdown::View> m_countdown;
+    QByteArray m_picturesMessage;
     bool m_blank = false;
     bool m_paused = false;
 };

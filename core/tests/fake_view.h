@@ -38,6 +38,7 @@ public:
     void showCountdown(const yomiban::Countdown::View& view) override;
     void setCountdownTimer(std::optional<std::int64_t> atMs) override { m_countdownAt = atMs; }
     void historyChanged() override { ++historyChanges; }
+    void deckChanged() override { ++deckChanges; }
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
     // What a user does with the window's controls.
@@ -82,6 +83,7 @@ public:
     // The countdown views shown, with the time each appeared.
     std::vector<std::pair<yomiban::Countdown::View, std::int64_t>> countdown;
     int historyChanges = 0;
+    int deckChanges = 0;
     std::int64_t now = 0;
 
 protected:

@@ -104,6 +104,16 @@ TEST(BuildFrames, AHugeCardIsCutBeforeItsMoraeAreBuilt)
     EXPECT_EQ(cutMorae("きゃきゅ", 1), Strings{"きゃ"}); // small kana still join the last mora
 }
 
+TEST(DeckFrameNames, TheFixedFramesThenEachMoraOnce)
+{
+    TextList deck;
+    deck.append("きゃく、あ");
+    deck.append("あきゃ");
+    EXPECT_EQ(deckFrameNames(deck),
+              (Strings{"題", "始", "終", "、", "壱", "弐", "次", "きゃ", "く", "あ"}));
+    EXPECT_EQ(deckFrameNames(TextList{}).size(), 7U);
+}
+
 TEST(FramePaths, NoFrameNameLeadsOutsideThePictureFolder)
 {
     const Strings unsafeNames = {

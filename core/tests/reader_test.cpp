@@ -386,12 +386,14 @@ TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
     EXPECT_EQ(reader.cardCount(), 3);
     EXPECT_EQ(reader.readingOrder().size(), 3);
     EXPECT_EQ(window.count, "3");
+    EXPECT_EQ(window.deckChanges, 1); // the views keep the old deck's pictures
 
     loadDeck("\x82\xA0\r\n", "one.krt");
     EXPECT_EQ(reader.deck().entries(), Strings{"あ"});
     EXPECT_EQ(reader.readingOrder().size(), 0);
     EXPECT_EQ(window.count, "1");
     EXPECT_EQ(reader.cardCount(), 1);
+    EXPECT_EQ(window.deckChanges, 2);
 }
 
 TEST_F(ReaderTest, ALoadedDeckMustBeShuffledBeforeItCanStart)

@@ -284,6 +284,12 @@ function startPage() {
             clock.add(message.c, message.s, performance.now());
             return;
         }
+        case "pictures":
+            // Every picture the deck can show, fetched and decoded now, so
+            // that none is missing when its frame falls due.
+            for (const src of message.src || [])
+                load(src);
+            return;
         case "frame":
             load(message.src);
             queue = queue.filter((frame) => frame.seq !== message.seq);

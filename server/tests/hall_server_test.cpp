@@ -6,11 +6,13 @@
 #include "server/network_view.h"
 #include "server/picture_store.h"
 #include "server/protocol/message_budget.h"
+#include "server/protocol/routes.h"
 #include "ui/frames/frame_source.h"
 #include "ui/timing/frame_timer.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -64,6 +66,7 @@ private slots:
     void cleanup();
 
     void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
+    void pagesAreToldTheDecksPicturesFirst();
     void requestsOutsideTheRoutesAreRefused() const;
     void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
     void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
@@ -166,6 +169,28 @@ void HallServerTest::aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate
     for (const QByteArray& message : view.stateForNewPage())
         kinds << parsed(message)["t"].toString();
     QCOMPARE(kinds, QStringList({"countdown", "blank", "paused"}));
+}
+
+void HallServerTest::pagesAreToldTheDecksPicturesFirst()
+{
+    FrameTimer timer;
+    QList<QByteArray> sent;
+    NetworkView view(
+        timer, [&sent](const QByteArray& message) { sent << message; },
+        [](const Frame& frame) { return frame.name == "あ" || frame.name == "題"; });
+    view.showSource(FrameSource(Frame{"題", std::nullopt, 0}));
+
+    // Only the pictures there are: the others are drawn as their names.
+    view.showDeckFrames({"題", "あ", "い", "../x"});
+    const QJsonObject told = parsed(sent.last());
+    QCOMPARE(told["t"].toString(), QStringLiteral("pictures"));
+    QStringList sources;
+    for (const QJsonValue& source : told["src"].toArray())
+        sources << source.toString();
+    QCOMPARE(sources, QStringList({QString::fromStdString(*hall::picturePathFor("題")),
+                                   QString::fromStdString(*hall::picturePathFor("あ"))}));
+    // A page that comes later learns them before anything else.
+    QCOMPARE(view.stateForNewPage().first(), sent.last());
 }
 
 void HallServerTest::requestsOutsideTheRoutesAreRefused() const

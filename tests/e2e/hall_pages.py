@@ -12,7 +12,8 @@ showed, over the DevTools protocol (python3-websocket).
   hall_pages.py check FRAMES_JSON PROBE_FILE INTERVAL_MS
       checks that every page drew the countdown's 始め for three seconds and
       then the title, and showed the frames the picture box showed (the
-      probe's point 0), in order, each for at least half the interval.
+      probe's point 0), in order, each for at least half the interval and
+      none with its stand-in.
   hall_pages.py controller DEVTOOLS_PORT URL CODE STATE_FILE
       a page that never paired sends 次の札 and writes "unpaired-sent"; once
       STATE_FILE says "checked", a second page pairs with CODE, presses 次の札
@@ -424,6 +425,11 @@ def check(frames_json, probe_file, interval):
         if not same_frames(names, box, stalled, interval):
             failures.append(f"page {number} showed {' '.join(names)}; the box {' '.join(box)}")
             continue
+        # Every picture was fetched when the page came, seconds before the card.
+        card_start = max(i for i, frame in enumerate(shown) if frame["name"] == "始")
+        stand_ins = [frame["name"] for frame in shown[card_start:] if frame.get("standIn")]
+        if stand_ins:
+            failures.append(f"page {number} showed {' '.join(stand_ins)} as a stand-in")
         onsets = [frame for frame in shown if frame["name"] in box]
         start = next(i for i, frame in enumerate(onsets) if frame["name"] == "始")
         onsets = onsets[start:]

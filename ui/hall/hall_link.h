@@ -7,6 +7,8 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -34,6 +36,9 @@ public:
 
     // The display window's blank (B) on the pages too.
     virtual void showBlank(bool on) = 0;
+    // The frames the loaded deck can show (deckFrameNames()): the pages fetch
+    // their pictures before any is due.
+    virtual void showDeckFrames(const std::vector<std::string>& names) = 0;
 
     // What the paired phone's buttons may do now, as the main window offers
     // it. While a dialog of the program waits for an answer, nothing.

@@ -1,5 +1,6 @@
 #include "ui/window/main_window.h"
 
+#include "core/frames.h"
 #include "ui/dialogs/card_selection_dialog.h"
 #include "ui/dialogs/competitive_dialog.h"
 #include "ui/dialogs/dialogs.h"
@@ -524,6 +525,12 @@ void MainWindow::setCountdownTimer(std::optional<std::int64_t> atMs)
     m_countdownTimer->start(static_cast<int>(std::max<std::int64_t>(0, *atMs - monotonicMs())));
 }
 
+void MainWindow::deckChanged()
+{
+    if (m_hallLink)
+        m_hallLink->showDeckFrames(deckFrameNames(m_reader.deck()));
+}
+
 void MainWindow::historyChanged()
 {
     if (m_history)
@@ -547,6 +554,8 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
             if (const auto binding = bindingFor(button))
                 runBinding(*binding);
         });
+        if (m_hallLink)
+            deckChanged();
         connect(m_hallLink, &HallLink::portChosen, this, [this](quint16 chosen) {
             if (startHallServer(QHostAddress::Any, chosen)) {
                 m_saved.hallPort = chosen;

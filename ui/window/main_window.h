@@ -85,6 +85,7 @@ public:
     void showCountdown(const Countdown::View& view) override;
     void setCountdownTimer(std::optional<std::int64_t> atMs) override;
     void historyChanged() override;
+    void deckChanged() override;
     void showMessage(const std::string& text) override;
 
 protected:

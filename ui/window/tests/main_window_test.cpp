@@ -1,3 +1,4 @@
+#include "core/frames.h"
 #include "core/history.h"
 #include "server/hall_service.h"
 #include "ui/dialogs/competitive_dialog.h"
@@ -56,11 +57,13 @@ public:
     bool isRunning() const override { return m_running; }
     quint16 port() const override { return 8080; }
     void showBlank(bool) override {}
+    void showDeckFrames(const std::vector<std::string>& names) override { deckFrames = names; }
     void showControls(const Controls& controls) override { offered = controls; }
     void showDialog(QWidget*) override {}
     void closeDialog() override {}
 
     Controls offered;
+    std::vector<std::string> deckFrames;
 
 private:
     bool m_running = false;
@@ -101,6 +104,7 @@ private slots:
     void clickerAndGameKeysWorkInTheHistoryList();
     void clickerKeysWorkInTheHallDialog();
     void thePhonesButtonsAreTheClickersAndWaitForAModalDialog();
+    void thePagesAreToldTheDecksPictures();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -819,6 +823,7 @@ void MainWindowTest::thePhonesButtonsAreTheClickersAndWaitForAModalDialog()
     QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
     QVERIFY(hall);
     QVERIFY(hall->offered.next);
+
     QVERIFY(!hall->offered.waiting);
 
     const QString left = count->text();
@@ -844,6 +849,22 @@ void MainWindowTest::thePhonesButtonsAreTheClickersAndWaitForAModalDialog()
     QCOMPARE(countWhileOpen, QString::number(left.toInt() - 1));
     QTRY_VERIFY(!hall->offered.waiting);
     QVERIFY(hall->offered.next);
+}
+
+void MainWindowTest::thePagesAreToldTheDecksPictures()
+{
+    FakeHallLink* hall = nullptr;
+    m_window->setHallLinkMaker(
+        [&hall](FramePresenter&, FrameTimer&, const std::filesystem::path&, QObject* parent) {
+            return hall = new FakeHallLink(parent);
+        });
+    loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); // あ, い
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
+    QVERIFY(hall);
+    QCOMPARE(hall->deckFrames, deckFrameNames(m_window->reader().deck()));
+    QCOMPARE(hall->deckFrames.back(), "い");
+    loadDeck("\x82\xA6\r\n"); // え
+    QCOMPARE(hall->deckFrames.back(), "え");
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
