@@ -52,10 +52,15 @@ class FakeHallLink : public HallLink
 {
 public:
     using HallLink::HallLink;
-    bool start(const QHostAddress&, quint16, QString*) override { return m_running = true; }
-    void stop() override { m_running = false; }
+    bool start(const QHostAddress& address, quint16 port, QString*) override
+    {
+        started << qMakePair(address, port);
+        emit runningChanged(m_running = true);
+        return true;
+    }
+    void stop() override { emit runningChanged(m_running = false); }
     bool isRunning() const override { return m_running; }
-    quint16 port() const override { return 8080; }
+    quint16 port() const override { return started.isEmpty() ? 0 : started.last().second; }
     void showBlank(bool) override {}
     void showDeckFrames(const std::vector<std::string>& names) override { deckFrames = names; }
     void showControls(const Controls& controls) override { offered = controls; }
@@ -64,6 +69,7 @@ public:
 
     Controls offered;
     std::vector<std::string> deckFrames;
+    QList<QPair<QHostAddress, quint16>> started;
 
 private:
     bool m_running = false;
@@ -105,6 +111,7 @@ private slots:
     void clickerKeysWorkInTheHallDialog();
     void thePhonesButtonsAreTheClickersAndWaitForAModalDialog();
     void thePagesAreToldTheDecksPictures();
+    void theHallReopensWhereItLastListened();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -865,6 +872,34 @@ void MainWindowTest::thePagesAreToldTheDecksPictures()
     QCOMPARE(hall->deckFrames.back(), "い");
     loadDeck("\x82\xA6\r\n"); // え
     QCOMPARE(hall->deckFrames.back(), "え");
+}
+
+void MainWindowTest::theHallReopensWhereItLastListened()
+{
+    FakeHallLink* hall = nullptr;
+    m_window->setHallLinkMaker(
+        [&hall](FramePresenter&, FrameTimer&, const std::filesystem::path&, QObject* parent) {
+            return hall = new FakeHallLink(parent);
+        });
+    const auto savedPort = [] { return settingsStore().value("hall/port"); };
+    const QVariant before = savedPort();
+    // As --serve 127.0.0.1:18360 starts it.
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 18360));
+    QAction* item = action("mnuHallServer");
+    QVERIFY(item->isChecked());
+    item->trigger(); // off
+    item->trigger(); // on again: the pages already open find it where it was
+    QCOMPARE(hall->started.last(),
+             qMakePair(QHostAddress(QHostAddress::LocalHost), quint16(18360)));
+    QCOMPARE(savedPort(), before); // the command line's port is this run's only
+
+    // A port chosen in the dialog is the user's own: kept, and reopened.
+    emit hall->portChosen(18400);
+    QCOMPARE(hall->started.last(), qMakePair(QHostAddress(QHostAddress::Any), quint16(18400)));
+    QCOMPARE(savedPort().toInt(), 18400);
+    item->trigger();
+    item->trigger();
+    QCOMPARE(hall->started.last(), qMakePair(QHostAddress(QHostAddress::Any), quint16(18400)));
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
