@@ -24,8 +24,12 @@ QByteArray json(const QJsonObject& object)
 
 NetworkView::NetworkView(FrameTimer& timer, std::function<void(const QByteArray&)> send,
                          std::function<bool(const Frame&)> hasPicture, QObject* parent)
-    : QObject(parent), m_timer(timer), m_send(std::move(send)), m_hasPicture(std::move(hasPicture))
+    : QObject(parent), m_timer(timer), m_send(std::move(send)), m_hasPicture(std::move(hasPicture)),
+      m_announceTimer(new QTimer(this))
 {
+    m_announceTimer->setSingleShot(true);
+    m_announceTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_announceTimer, &QTimer::timeout, this, &NetworkView::announcePending);
 }
 
 double NetworkView::nowMs()
@@ -60,8 +64,15 @@ void NetworkView::announcePending()
     m_announceQueued = false;
     if (!m_pending || !m_timer.isActive())
         return;
-    const Frame frame = *std::exchange(m_pending, std::nullopt);
     const double due = static_cast<double>(m_timer.nextDue()) / nanosecondsPerMs;
+    // Not before the lead: woken again then, when the due time is looked up
+    // afresh (a changed speed moves it).
+    const double early = due - nowMs() - m_leadMs;
+    if (early >= 1) {
+        m_announceTimer->start(static_cast<int>(std::ceil(early)));
+        return;
+    }
+    const Frame frame = *std::exchange(m_pending, std::nullopt);
     m_announced = Announced{++m_sequence, frame, due};
     m_send(frameMessage(m_announced->sequence, frame, due));
 }
@@ -94,8 +105,10 @@ void NetworkView::showNow(const Frame& frame)
     }
     // A frame nobody knew was coming (始, 終, the title): now.
     const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt);
-    if (m_pending && *m_pending == frame)
+    if (m_pending && *m_pending == frame) {
         m_pending.reset();
+        m_announceTimer->stop();
+    }
     m_shownMessage = frameMessage(++m_sequence, frame, now);
     if (withdrawn)
         m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
@@ -105,6 +118,7 @@ void NetworkView::showNow(const Frame& frame)
 void NetworkView::dropPrepared()
 {
     m_pending.reset();
+    m_announceTimer->stop();
     if (const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt))
         m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,8 +17,10 @@ namespace yomiban {
 class FrameTimer;
 
 // The reading as the pages in the hall show it: a view of the presenter like
-// the picture box, that paints nothing but tells every page each frame as
-// soon as it is known, with the moment it is due on the program's clock. The
+// the picture box, that paints nothing but tells every page each frame a
+// lead before it is due (or as soon as it is known, when that is later), with
+// the moment it is due on the program's clock. Never earlier: a page edited
+// by a player learns a sound at most the lead before the hall sees it. The
 // pages show it at that moment, whenever the message came. A frame that is
 // shown later than announced (the program stalled) is corrected by a second
 // message; a frame let go (a pause, Reset) is withdrawn.
@@ -38,6 +41,10 @@ public:
     // A shown frame that differs from its announced time by more than this
     // is corrected.
     static constexpr double correctionMs = 2.0;
+    // How long before its time a frame is announced, at most: a phone saving
+    // power gets its packets at the next beacon, every 102.4 ms, and a hall's
+    // Wi-Fi adds a few tens of milliseconds.
+    static constexpr int defaultLeadMs = 200;
 
     // `send` gets every message for every page; `hasPicture` says whether a
     // frame's picture can be served.
@@ -59,6 +66,7 @@ public:
     void showDeckFrames(const std::vector<std::string>& names);
     void showBlank(bool on);
     void showPaused(bool on) override;
+    void setLead(int milliseconds) { m_leadMs = milliseconds; }
 
     // What a page that connects now is sent: what the others show and the
     // frame to come.
@@ -84,6 +92,9 @@ private:
     // the schedule of its tick is final.
     std::optional<Frame> m_pending;
     bool m_announceQueued = false;
+    // Wakes announcePending() a lead before the pending frame is due.
+    QTimer* m_announceTimer = nullptr;
+    int m_leadMs = defaultLeadMs;
     std::optional<Announced> m_announced;
     // What the pages show now.
     QByteArray m_shownMessage;

@@ -67,6 +67,7 @@ private slots:
 
     void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
     void pagesAreToldTheDecksPicturesFirst();
+    void aFrameIsAnnouncedNoEarlierThanTheLead();
     void requestsOutsideTheRoutesAreRefused() const;
     void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
     void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
@@ -191,6 +192,43 @@ void HallServerTest::pagesAreToldTheDecksPicturesFirst()
                                    QString::fromStdString(*hall::picturePathFor("あ"))}));
     // A page that comes later learns them before anything else.
     QCOMPARE(view.stateForNewPage().first(), sent.last());
+}
+
+void HallServerTest::aFrameIsAnnouncedNoEarlierThanTheLead()
+{
+    // A slow speed (or a competitive hold): the frame is prepared a second
+    // before its time, and a page learns it only the lead before.
+    FrameTimer timer;
+    timer.setInterval(1000);
+    QList<QByteArray> sent;
+    QList<double> sentAt;
+    NetworkView view(
+        timer,
+        [&](const QByteArray& message) {
+            sent << message;
+            sentAt << NetworkView::nowMs();
+        },
+        [](const Frame&) { return false; });
+    view.setLead(200);
+    timer.start();
+    view.prepare(FrameSource(Frame{"あ", std::nullopt, 0}));
+    QTest::qWait(300);
+    QVERIFY(sent.isEmpty());
+    QTRY_COMPARE(sent.size(), 1);
+    const double due = parsed(sent[0])["due"].toDouble();
+    QCOMPARE(due, static_cast<double>(timer.nextDue()) / 1e6);
+    QVERIFY2(due - sentAt[0] <= 200 + 1, qPrintable(QString::number(due - sentAt[0])));
+
+    // Let go while it waits for its announcement: nothing is announced.
+    view.showSource(FrameSource(Frame{"始", std::nullopt, 0}));
+    timer.stop();
+    timer.start();
+    sent.clear();
+    view.prepare(FrameSource(Frame{"い", std::nullopt, 0}));
+    QCoreApplication::processEvents(); // the announcement waits for its time
+    view.dropPrepared();
+    QTest::qWait(1200);
+    QVERIFY(sent.isEmpty());
 }
 
 void HallServerTest::requestsOutsideTheRoutesAreRefused() const
