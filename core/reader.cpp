@@ -480,7 +480,7 @@ void Reader::playCard(FrameList frames, std::string_view firstPicture)
     if (!firstPicture.empty())
         showFixedPicture(firstPicture);
     m_cardFrames = std::move(frames);
-    m_view.prepareFrame(m_cardFrames.at(m_frameIndex));
+    prepareNextFrame();
     m_holding = false;
     startFrameTimer();
     setPhase(Phase::Reading);
@@ -544,7 +544,24 @@ void Reader::frameTick()
     if (m_frameIndex >= m_cardFrames.size())
         finishCard();
     else
-        m_view.prepareFrame(m_cardFrames.at(m_frameIndex));
+        prepareNextFrame();
+}
+
+void Reader::prepareNextFrame()
+{
+    const Frame& next = m_cardFrames.at(m_frameIndex);
+    m_view.prepareFrame(next);
+    const int interval = typedInterval(m_speedText, m_slider);
+    const auto stays = [interval](const Frame& frame) {
+        return frame.hold > 0 ? frame.hold : interval;
+    };
+    std::vector<Frame> after;
+    int ahead = stays(next);
+    for (std::int32_t i = m_frameIndex + 1; i < m_cardFrames.size() && ahead < framesAheadMs; ++i) {
+        after.push_back(m_cardFrames.at(i));
+        ahead += stays(after.back());
+    }
+    m_view.prepareFramesAfter(after, interval);
 }
 
 void Reader::finishCard()

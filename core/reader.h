@@ -43,6 +43,9 @@ inline constexpr std::string_view selectionResetMessage =
 class Reader
 {
 public:
+    // How far ahead of the ticks the view is told a card's frames.
+    static constexpr int framesAheadMs = 1000;
+
     // `programFolder` holds the picture folder and the test deck.
     Reader(ReaderView& view, std::filesystem::path programFolder);
 
@@ -149,6 +152,8 @@ private:
     // Reads built frames: ends the countdown, shows `firstPicture` (if any)
     // until the first tick and starts the frame timer.
     void playCard(FrameList frames, std::string_view firstPicture = {});
+    // The card's next frame to the view, and the frames that follow it.
+    void prepareNextFrame();
     void startFrameTimer();
     void finishCard();
     // Shows "終" unless the last turn already did, and ends the game.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace yomiban {
 
@@ -24,6 +25,11 @@ public:
     // The frame the next tick will show, so that it can be made ready ahead of
     // its time; the empty frame when no tick is to show one.
     virtual void prepareFrame(const Frame& frame) = 0;
+    // The frames after the one prepared, as far as a second ahead, and how
+    // long a frame without a hold stays: for a view that times frames ahead of
+    // the ticks (the pages in the hall). Comes after each prepareFrame() of a
+    // card's frame.
+    virtual void prepareFramesAfter(const std::vector<Frame>& frames, int intervalMs) = 0;
     // Which commands are offered now; sent whenever that changes.
     virtual void showAvailability(const Availability& available) = 0;
 

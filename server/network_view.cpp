@@ -52,6 +52,19 @@ QByteArray NetworkView::frameMessage(std::uint64_t sequence, const Frame& frame,
 void NetworkView::prepare(const FrameSource& source)
 {
     m_pending = source.frame();
+    m_following.clear();
+    queueAnnouncing();
+}
+
+void NetworkView::prepareAfter(const std::vector<Frame>& frames, int intervalMs)
+{
+    m_following = frames;
+    m_intervalMs = intervalMs;
+    queueAnnouncing();
+}
+
+void NetworkView::queueAnnouncing()
+{
     if (std::exchange(m_announceQueued, true))
         return;
     // The tick (or command) that prepared it may still change when its frame
@@ -64,17 +77,46 @@ void NetworkView::announcePending()
     m_announceQueued = false;
     if (!m_pending || !m_timer.isActive())
         return;
-    const double due = static_cast<double>(m_timer.nextDue()) / nanosecondsPerMs;
-    // Not before the lead: woken again then, when the due time is looked up
-    // afresh (a changed speed moves it).
-    const double early = due - nowMs() - m_leadMs;
-    if (early >= 1) {
-        m_announceTimer->start(static_cast<int>(std::ceil(early)));
-        return;
+    // Each frame is due when the one before it has stayed its time; the
+    // announced ones are corrected when the schedule moved (a late tick that
+    // re-anchored it, a changed speed).
+    const double now = nowMs();
+    double due = static_cast<double>(m_timer.nextDue()) / nanosecondsPerMs;
+    std::vector<const Frame*> upcoming{&*m_pending};
+    for (const Frame& frame : m_following)
+        upcoming.push_back(&frame);
+    for (std::size_t i = 0; i < upcoming.size(); ++i) {
+        const Frame& frame = *upcoming[i];
+        if (i < m_announced.size() && !(m_announced[i].frame == frame))
+            withdrawFrom(i);
+        if (i < m_announced.size()) {
+            Announced& announced = m_announced[i];
+            if (std::abs(announced.dueMs - due) > correctionMs) {
+                announced.dueMs = due;
+                m_send(frameMessage(announced.sequence, frame, due));
+            }
+        } else {
+            // Not before the lead: woken again then, when the due times are
+            // looked up afresh.
+            const double early = due - now - m_leadMs;
+            if (early >= 1) {
+                m_announceTimer->start(static_cast<int>(std::ceil(early)));
+                return;
+            }
+            m_announced.push_back(Announced{++m_sequence, frame, due});
+            m_send(frameMessage(m_sequence, frame, due));
+        }
+        due += frame.hold > 0 ? frame.hold : m_intervalMs;
     }
-    const Frame frame = *std::exchange(m_pending, std::nullopt);
-    m_announced = Announced{++m_sequence, frame, due};
-    m_send(frameMessage(m_announced->sequence, frame, due));
+    withdrawFrom(upcoming.size());
+}
+
+void NetworkView::withdrawFrom(std::size_t first)
+{
+    while (m_announced.size() > first) {
+        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(m_announced.back().sequence)}}));
+        m_announced.pop_back();
+    }
 }
 
 bool NetworkView::showPrepared(const Frame& frame)
@@ -94,8 +136,15 @@ void NetworkView::showNow(const Frame& frame)
     // connects after it is sent that state (stateForNewPage()).
     const double now = nowMs();
     m_countdown.reset();
-    if (m_announced && m_announced->frame == frame) {
-        const Announced announced = *std::exchange(m_announced, std::nullopt);
+    // The next frames come with the next prepare().
+    if (m_pending && *m_pending == frame) {
+        m_pending.reset();
+        m_following.clear();
+        m_announceTimer->stop();
+    }
+    if (!m_announced.empty() && m_announced.front().frame == frame) {
+        const Announced announced = m_announced.front();
+        m_announced.pop_front();
         m_shownMessage = frameMessage(announced.sequence, frame, now);
         if (std::abs(now - announced.dueMs) > correctionMs) {
             m_send(json(
@@ -104,23 +153,17 @@ void NetworkView::showNow(const Frame& frame)
         return;
     }
     // A frame nobody knew was coming (始, 終, the title): now.
-    const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt);
-    if (m_pending && *m_pending == frame) {
-        m_pending.reset();
-        m_announceTimer->stop();
-    }
     m_shownMessage = frameMessage(++m_sequence, frame, now);
-    if (withdrawn)
-        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
+    withdrawFrom(0);
     m_send(m_shownMessage);
 }
 
 void NetworkView::dropPrepared()
 {
     m_pending.reset();
+    m_following.clear();
     m_announceTimer->stop();
-    if (const std::optional<Announced> withdrawn = std::exchange(m_announced, std::nullopt))
-        m_send(json({{"t", "drop"}, {"seq", static_cast<double>(withdrawn->sequence)}}));
+    withdrawFrom(0);
 }
 
 void NetworkView::showCountdown(const Countdown::View& view)
@@ -173,8 +216,8 @@ QList<QByteArray> NetworkView::stateForNewPage() const
                           {"warned", m_countdown->warned},
                           {"call", m_countdown->call}});
     }
-    if (m_announced)
-        messages << frameMessage(m_announced->sequence, m_announced->frame, m_announced->dueMs);
+    for (const Announced& announced : m_announced)
+        messages << frameMessage(announced.sequence, announced.frame, announced.dueMs);
     messages << json({{"t", "blank"}, {"on", m_blank}})
              << json({{"t", "paused"}, {"on", m_paused}});
     return messages;

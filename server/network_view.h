@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace yomiban {
 
@@ -18,7 +20,8 @@ class FrameTimer;
 
 // The reading as the pages in the hall show it: a view of the presenter like
 // the picture box, that paints nothing but tells every page each frame a
-// lead before it is due (or as soon as it is known, when that is later), with
+// lead before it is due (or as soon as it is known, when that is later;
+// several frames ahead at fast speeds), with
 // the moment it is due on the program's clock. Never earlier: a page edited
 // by a player learns a sound at most the lead before the hall sees it. The
 // pages show it at that moment, whenever the message came. A frame that is
@@ -55,6 +58,7 @@ public:
     static double nowMs();
 
     void prepare(const FrameSource& source) override;
+    void prepareAfter(const std::vector<Frame>& frames, int intervalMs) override;
     // The pages need nothing read ahead: they fetch the picture themselves.
     bool hasPrepared(const Frame& /*frame*/) const override { return true; }
     bool showPrepared(const Frame& frame) override;
@@ -80,8 +84,11 @@ private:
         double dueMs = 0;
     };
 
+    void queueAnnouncing();
     void announcePending();
     void showNow(const Frame& frame);
+    // Withdraws the announced frames from the `first` on.
+    void withdrawFrom(std::size_t first);
     QByteArray frameMessage(std::uint64_t sequence, const Frame& frame, double dueMs) const;
 
     FrameTimer& m_timer;
@@ -89,13 +96,18 @@ private:
     std::function<bool(const Frame&)> m_hasPicture;
     std::uint64_t m_sequence = 0;
     // Prepared, to be announced once the event that prepared it is over and
-    // the schedule of its tick is final.
+    // the schedule of its tick is final; the frames after it, and how long a
+    // frame without a hold stays.
     std::optional<Frame> m_pending;
+    std::vector<Frame> m_following;
+    int m_intervalMs = 0;
     bool m_announceQueued = false;
     // Wakes announcePending() a lead before the pending frame is due.
     QTimer* m_announceTimer = nullptr;
     int m_leadMs = defaultLeadMs;
-    std::optional<Announced> m_announced;
+    // The frames announced and not yet shown: the first of m_pending and
+    // m_following, in order.
+    std::deque<Announced> m_announced;
     // What the pages show now.
     QByteArray m_shownMessage;
     std::optional<Countdown::View> m_countdown;

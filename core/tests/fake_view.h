@@ -39,6 +39,11 @@ public:
     void setCountdownTimer(std::optional<std::int64_t> atMs) override { m_countdownAt = atMs; }
     void historyChanged() override { ++historyChanges; }
     void deckChanged() override { ++deckChanges; }
+    void prepareFramesAfter(const std::vector<yomiban::Frame>& frames, int intervalMs) override
+    {
+        preparedAfter = frames;
+        preparedInterval = intervalMs;
+    }
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
     // What a user does with the window's controls.
@@ -84,6 +89,9 @@ public:
     std::vector<std::pair<yomiban::Countdown::View, std::int64_t>> countdown;
     int historyChanges = 0;
     int deckChanges = 0;
+    // The frames told after the prepared one, and the interval then.
+    std::vector<yomiban::Frame> preparedAfter;
+    int preparedInterval = 0;
     std::int64_t now = 0;
 
 protected:

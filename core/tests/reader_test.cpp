@@ -295,6 +295,30 @@ TEST_F(ReaderTest, EveryTickShowsTheFrameThatWasPreparedForIt)
     EXPECT_TRUE(window.prepared->isEmpty());
 }
 
+TEST_F(ReaderTest, TheFramesAfterThePreparedOneAreToldASecondAhead)
+{
+    startGame();
+    // At most `count`, as far as the card goes.
+    const auto expectAfter = [&](std::size_t most) {
+        const std::int32_t next = reader.frameIndex();
+        const std::size_t left = static_cast<std::size_t>(reader.cardFrames().size() - next - 1);
+        const std::size_t count = std::min(most, left);
+        ASSERT_EQ(window.preparedAfter.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(window.preparedAfter[i], reader.cardFrames().at(next + 1 + std::int32_t(i)));
+    };
+    // At 500 ms a frame: the prepared one stays 500 ms, and one more makes a second.
+    EXPECT_EQ(window.preparedInterval, 500);
+    expectAfter(1);
+    window.moveSlider(100);
+    window.advance(600);
+    EXPECT_EQ(window.preparedInterval, 100);
+    expectAfter(9);
+    window.playToEnd();
+    reader.run(Command::Again);
+    expectAfter(9);
+}
+
 TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
 {
     startGame();

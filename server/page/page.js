@@ -108,6 +108,9 @@ function startPage() {
     const pending = new Map(); // time requests in flight: page time sent
     let queue = []; // frames announced and not yet shown
     let shown = null; // { name, image, due, at } on screen, at: when it appeared
+    // The newest frame shown from this connection: a correction that comes
+    // after the page showed its frame is passed over.
+    let lastShownSeq = -1;
     let countdown = null;
     let blank = false;
     let paused = false;
@@ -259,6 +262,7 @@ function startPage() {
         if (due) {
             queue = queue.filter((frame) => frame.due > due.due);
             shown = { name: due.name, image: load(due.src), due: due.due, at: now };
+            lastShownSeq = Math.max(lastShownSeq, due.seq);
             countdown = null;
             dirty = true;
             const image = shown.image;
@@ -291,12 +295,15 @@ function startPage() {
                 load(src);
             return;
         case "frame":
+            if (message.seq <= lastShownSeq)
+                return;
             load(message.src);
             queue = queue.filter((frame) => frame.seq !== message.seq);
             queue.push({ seq: message.seq, name: message.name, src: message.src, due: message.due });
-            // A page in the background shows nothing: only the last few wait.
-            if (queue.length > 8)
-                queue = queue.slice(queue.length - 8);
+            // A page in the background shows nothing: only the last few wait
+            // (at the fastest speed, the frames of a lead of half a second).
+            if (queue.length > 32)
+                queue = queue.slice(queue.length - 32);
             return;
         case "shown":
             for (const frame of queue) {
@@ -361,6 +368,7 @@ function startPage() {
             setStatus("接続しました");
             clock.forget();
             pressNumber = 0;
+            lastShownSeq = -1;
             // A paired phone stays paired across a reload or a short drop.
             if (token)
                 socket.send(`resume ${token}`);

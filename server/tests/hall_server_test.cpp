@@ -68,6 +68,7 @@ private slots:
     void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
     void pagesAreToldTheDecksPicturesFirst();
     void aFrameIsAnnouncedNoEarlierThanTheLead();
+    void framesAreAnnouncedSeveralAheadWithinTheLead();
     void requestsOutsideTheRoutesAreRefused() const;
     void aSlowOrIdleRequestIsClosedAndTooManyConnectionsAreTurnedAway();
     void aPageThatBreaksTheProtocolIsDroppedAndTheOthersGoOn();
@@ -229,6 +230,53 @@ void HallServerTest::aFrameIsAnnouncedNoEarlierThanTheLead()
     view.dropPrepared();
     QTest::qWait(1200);
     QVERIFY(sent.isEmpty());
+}
+
+void HallServerTest::framesAreAnnouncedSeveralAheadWithinTheLead()
+{
+    // The next tick three seconds away; a lead long enough to reach past it.
+    FrameTimer timer;
+    timer.setInterval(3000);
+    QList<QJsonObject> sent;
+    QList<double> sentAt;
+    NetworkView view(
+        timer,
+        [&](const QByteArray& message) {
+            sent << parsed(message);
+            sentAt << NetworkView::nowMs();
+        },
+        [](const Frame&) { return false; });
+    view.setLead(2500);
+    timer.start();
+    const Frame a{"あ", std::nullopt, 0};
+    view.prepare(FrameSource(a));
+    view.prepareAfter({{"い", std::nullopt, 0}, {"う", std::nullopt, 500}, {"え", std::nullopt, 0}},
+                      100);
+    QTRY_COMPARE(sent.size(), 4);
+    QStringList names;
+    QList<double> dues;
+    for (int i = 0; i < sent.size(); ++i) {
+        names << sent[i]["name"].toString();
+        dues << sent[i]["due"].toDouble();
+        QVERIFY2(dues[i] - sentAt[i] <= 2500 + 1, qPrintable(QString::number(dues[i] - sentAt[i])));
+    }
+    QCOMPARE(names, QStringList({"あ", "い", "う", "え"}));
+    QCOMPARE(dues[0], static_cast<double>(timer.nextDue()) / 1e6);
+    // Each due when the one before has stayed its time: う holds 500 ms.
+    QCOMPARE(QList<double>({dues[1] - dues[0], dues[2] - dues[1], dues[3] - dues[2]}),
+             QList<double>({100, 100, 500}));
+    QCOMPARE(view.stateForNewPage().size(), 4 + 2); // the four, the blank, the pause
+
+    // あ shows early; the others stay announced, and a stop withdraws them,
+    // the last first.
+    view.showPrepared(a);
+    QCOMPARE(sent.last()["t"].toString(), QStringLiteral("shown"));
+    sent.clear();
+    view.dropPrepared();
+    QStringList dropped;
+    for (const QJsonObject& message : sent)
+        dropped << message["t"].toString() + " " + QString::number(message["seq"].toInt());
+    QCOMPARE(dropped, QStringList({"drop 4", "drop 3", "drop 2"}));
 }
 
 void HallServerTest::requestsOutsideTheRoutesAreRefused() const

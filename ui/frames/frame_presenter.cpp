@@ -36,8 +36,10 @@ void FramePresenter::addView(FrameView& view)
         view.showCountdown(*m_countdown);
     if (m_paused)
         view.showPaused(true);
-    if (!m_next.isEmpty() && m_timer.isActive())
+    if (!m_next.isEmpty() && m_timer.isActive()) {
         view.prepare(FrameSource(m_next));
+        view.prepareAfter(m_nextAfter, m_nextInterval);
+    }
 }
 
 void FramePresenter::removeView(FrameView& view)
@@ -48,6 +50,7 @@ void FramePresenter::removeView(FrameView& view)
 void FramePresenter::prepare(const Frame& frame)
 {
     m_next = frame;
+    m_nextAfter.clear();
     if (frame.isEmpty()) {
         for (FrameView* view : m_views)
             view->dropPrepared();
@@ -58,6 +61,14 @@ void FramePresenter::prepare(const Frame& frame)
     const FrameSource source(frame);
     for (FrameView* view : m_views)
         view->prepare(source);
+}
+
+void FramePresenter::prepareAfter(const std::vector<Frame>& frames, int intervalMs)
+{
+    m_nextAfter = frames;
+    m_nextInterval = intervalMs;
+    for (FrameView* view : m_views)
+        view->prepareAfter(frames, intervalMs);
 }
 
 void FramePresenter::show(const Frame& frame)
@@ -111,8 +122,11 @@ void FramePresenter::timerStarted()
     const bool ready = std::all_of(m_views.begin(), m_views.end(), [this](const FrameView* view) {
         return view->hasPrepared(m_next);
     });
-    if (!m_next.isEmpty() && !ready)
+    if (!m_next.isEmpty() && !ready) {
+        const std::vector<Frame> after = m_nextAfter;
         prepare(m_next);
+        prepareAfter(after, m_nextInterval);
+    }
 }
 
 } // namespace yomiban

@@ -32,6 +32,8 @@ public:
 
     // The frame the next tick shows; the empty frame for none.
     void prepare(const Frame& frame);
+    // The frames after it, for the views that time frames ahead.
+    void prepareAfter(const std::vector<Frame>& frames, int intervalMs);
     // Shows `frame` in every view: the prepared one when it is that frame,
     // else read now, once for all, and made ready in each before any shows it,
     // so that no view waits for another's scaling.
@@ -54,6 +56,8 @@ private:
     std::unique_ptr<RhythmLog> m_rhythmLog;
     // The frame the next tick shows, kept while paused.
     Frame m_next;
+    std::vector<Frame> m_nextAfter;
+    int m_nextInterval = 0;
     // What every view shows now, for a view added later.
     Frame m_shown;
     std::optional<Countdown::View> m_countdown;

@@ -3,6 +3,8 @@
 #include "core/countdown.h"
 #include "core/frame.h"
 
+#include <vector>
+
 namespace yomiban {
 
 class FrameSource;
@@ -25,6 +27,9 @@ public:
     virtual bool showPrepared(const Frame& frame) = 0;
     // Shows a frame that was not prepared, from its picture read now.
     virtual void showSource(const FrameSource& source) = 0;
+    // The frames after the prepared one and how long a frame without a hold
+    // stays, for a view that must know them ahead; most need not.
+    virtual void prepareAfter(const std::vector<Frame>& /*frames*/, int /*intervalMs*/) {}
     // Lets go of the prepared frame (the reading stopped).
     virtual void dropPrepared() = 0;
     // Shows the memorisation countdown until the next frame.

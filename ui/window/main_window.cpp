@@ -652,6 +652,11 @@ void MainWindow::updateControllers()
          QString::fromStdString(m_reader.countText()), !free});
 }
 
+void MainWindow::prepareFramesAfter(const std::vector<Frame>& frames, int intervalMs)
+{
+    m_presenter->prepareAfter(frames, intervalMs);
+}
+
 void MainWindow::prepareFrame(const Frame& frame)
 {
     m_presenter->prepare(frame);

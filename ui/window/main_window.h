@@ -73,6 +73,7 @@ public:
 
     void showFrame(const Frame& frame) override;
     void prepareFrame(const Frame& frame) override;
+    void prepareFramesAfter(const std::vector<Frame>& frames, int intervalMs) override;
     void showAvailability(const Availability& available) override;
     void showCount(const std::string& text) override;
     void showSpeed(const std::string& text) override;
