@@ -9,7 +9,7 @@
 // leaves little room for the reply to have waited on the way, in either
 // direction.
 class ClockEstimate {
-    constructor(keep = 12) {
+    constructor(keep = 24) {
         this.keep = keep;
         this.samples = [];
     }
@@ -61,6 +61,20 @@ function frameDueAt(queue, now, refreshMs) {
     return chosen;
 }
 
+// A phone saving power gets its packets at the access point's beacons, every
+// 102.4 ms: a reply may wait up to that long, a request does not. The quickest
+// round trip is one whose reply came just before a beacon, so the clock's
+// questions are spread over the beacon's period, each a golden-ratio step of
+// it further on than the one before, never in a burst at one phase of it:
+// 16 questions in the first 2.7 s, then one every 3 s or so.
+const beaconMs = 102.4;
+const quickClockAsks = 16;
+const steadyClockAskMs = 3000;
+function clockAskDelay(asked) {
+    const every = asked < quickClockAsks ? beaconMs : steadyClockAskMs;
+    return every + beaconMs * 0.6180339887 - (every % beaconMs);
+}
+
 // A clock estimate off by more than this (half the quickest round trip) is
 // said on the page: frames may show that much early or late.
 const untrustedClockMs = 25;
@@ -90,7 +104,7 @@ function frameToShow(queue, current, now, refreshMs) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { ClockEstimate, frameDueAt, frameToShow };
+    module.exports = { ClockEstimate, frameDueAt, frameToShow, clockAskDelay, beaconMs };
 
 // ---- the page ----
 
@@ -329,6 +343,20 @@ function startPage() {
         }
     }
 
+    // Quick questions first, then steady ones, which also keep the
+    // connection: the server closes one that has said nothing for 30 s.
+    let asked = 0;
+    let askTimer = 0;
+    function startAsking() {
+        clearTimeout(askTimer);
+        asked = 0;
+        askAndGoOn();
+    }
+    function askAndGoOn() {
+        askTime();
+        askTimer = setTimeout(askAndGoOn, clockAskDelay(asked++));
+    }
+
     function askTime() {
         if (!socket || socket.readyState !== WebSocket.OPEN)
             return;
@@ -372,10 +400,8 @@ function startPage() {
             // A paired phone stays paired across a reload or a short drop.
             if (token)
                 socket.send(`resume ${token}`);
-            // A few quick samples first, then one every few seconds.
-            for (let i = 0; i < 5; ++i)
-                setTimeout(askTime, i * 100);
-            setTimeout(showSync, 700);
+            startAsking();
+            setTimeout(showSync, 1000);
         };
         socket.onmessage = (event) => {
             try {
@@ -531,13 +557,9 @@ function startPage() {
             return;
         // Back from the background or from sleep: the clock anew, at once.
         clock.forget();
-        for (let i = 0; i < 5; ++i)
-            setTimeout(askTime, i * 100);
+        startAsking();
     });
     document.addEventListener("click", goFullScreen);
-    // The clock requests also keep the connection: the server closes one
-    // that has said nothing for 30 s.
-    setInterval(askTime, 3000);
     setInterval(checkSync, 3000);
     setTimeout(() => hint.classList.add("faded"), 8000);
     resize();

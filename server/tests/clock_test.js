@@ -2,7 +2,7 @@
 //   node server/tests/clock_test.js
 "use strict";
 const assert = require("assert");
-const { ClockEstimate, frameDueAt, frameToShow } = require("../page/page.js");
+const { ClockEstimate, frameDueAt, frameToShow, clockAskDelay, beaconMs } = require("../page/page.js");
 
 // Each case: round trips as [page sent, program answered, page received], and
 // the offset (program − page) the estimate must give, within `within` ms.
@@ -92,6 +92,27 @@ for (const c of cases) {
     assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599000 }, 600000, refresh).seq, 9);
     assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599800 }, 600000, refresh), null);
     assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599800 }, 600300, refresh).seq, 9);
+}
+
+// A phone saving power: requests go at once (3 ms), replies wait for the
+// next beacon (plus 3 ms). With the questions spread over the beacon's period
+// the estimate is off by a few milliseconds after the quick questions, and
+// whatever the beacons' phase the page's own bound covers its true error.
+{
+    const trueOffset = 5000;
+    for (const beaconPhase of [0, 17, 51.2, 90]) {
+        const clock = new ClockEstimate();
+        let sent = 1000;
+        for (let asked = 0; asked < 16; ++asked) {
+            const answered = sent + 3;
+            const beacon = Math.ceil((answered + 3 - beaconPhase) / beaconMs) * beaconMs + beaconPhase;
+            clock.add(sent, answered + trueOffset, beacon);
+            sent += clockAskDelay(asked);
+        }
+        const error = Math.abs(clock.offset() - trueOffset);
+        assert.ok(error <= 6, `beacons at phase ${beaconPhase}: off by ${error.toFixed(1)} ms`);
+        assert.ok(clock.error() >= error, `beacons at phase ${beaconPhase}: bound ${clock.error()} < ${error}`);
+    }
 }
 
 console.log("clock_test: all passed");
