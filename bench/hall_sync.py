@@ -6,7 +6,7 @@
       until each knows the program's clock, then for each run: measures each
       page's true clock offset, writes "ready RUN" to FOLDER/state, waits for
       "done RUN" and writes what the pages showed to FOLDER/run-RUN.json.
-  hall_sync.py stats FOLDER COLOURS RUNS INTERVAL_MS
+  hall_sync.py stats FOLDER COLOURS RUNS INTERVAL_MS [PROFILE]
       prints the rows of bench/run's table from FOLDER/run-*.json, the
       picture box's probe (FOLDER/run-*.probe) and the window's rhythm log
       (FOLDER/rhythm.log).
@@ -165,7 +165,7 @@ def row(*cells):
     print("| " + " | ".join(cells) + " |")
 
 
-def stats(folder, colours_file, runs, interval):
+def stats(folder, colours_file, runs, interval, profile="loopback"):
     colours = {}
     with open(colours_file) as f:
         for line in f:
@@ -237,7 +237,7 @@ def stats(folder, colours_file, runs, interval):
     pages_count = len(pages)
     r50 = percentile(per_run["reckoned50"], 0.5)
     r99 = percentile(per_run["reckoned99"], 0.5)
-    row(f"6. hall page against the picture box, loopback, {pages_count} pages, {interval:g} ms "
+    row(f"6. hall page against the picture box, {profile}, {pages_count} pages, {interval:g} ms "
         f"({runs} runs, {sum(per_run['frames'])} page frames): |onset difference| p50 / p99 (ms), "
         "the page's onset as it reckons it (requestAnimationFrame time on its clock estimate)",
         f"{spread(per_run['reckoned50'])} / {spread(per_run['reckoned99'])}; page − box "
@@ -250,7 +250,7 @@ def stats(folder, colours_file, runs, interval):
         "p50 ≤ 8, p99 ≤ 20", "yes" if r50 <= 8 and r99 <= 20 else "NO")
     bound = percentile(per_run["bound"], 0.5)
     error = percentile(per_run["error"], 0.5)
-    row(f"6. hall page's clock estimate ({pages_count} pages, before and after each card, "
+    row(f"6. hall page's clock estimate, {profile} ({pages_count} pages, before and after each card, "
         f"{runs} runs): its own bound (½ quickest round trip) and |estimate − true offset| (ms)",
         f"bound {spread(per_run['bound'])}; true error {spread(per_run['error'])}",
         f"true offset known to ± {spread(per_run['uncertainty'])} (½ quickest DevTools "
@@ -261,7 +261,7 @@ def stats(folder, colours_file, runs, interval):
 if __name__ == "__main__":
     if len(sys.argv) == 7 and sys.argv[1] == "watch":
         watch(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6])
-    elif len(sys.argv) == 6 and sys.argv[1] == "stats":
-        stats(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]))
+    elif len(sys.argv) in (6, 7) and sys.argv[1] == "stats":
+        stats(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), *sys.argv[6:])
     else:
         sys.exit(__doc__)

@@ -15,9 +15,12 @@
 # would measure that one point. At 105 ms each frame falls 0.3 refresh further
 # on, and one card samples ten points spread evenly over the refresh.
 #
-# Prints table rows, each the median of RUNS cards.
+# Prints table rows, each the median of RUNS cards, for each profile of the
+# network between the pages and the program: loopback, or a hall's Wi-Fi as
+# bench/wifi_relay.py plays it (lan, wifi, power-saving, lossy).
 #
 # Usage: bench/hall_sync.sh BUILD_FOLDER [RUNS]
+#   YOMIBAN_HALL_PROFILES the profiles, in turn ("loopback")
 #   YOMIBAN_HALL_PAGES    how many pages (3)
 #   YOMIBAN_HALL_SPEED    the card's speed in ms (105)
 #   YOMIBAN_BENCH_KEEP    a folder to keep the raw records in
@@ -26,6 +29,13 @@ build=$(realpath "$1")
 runs=${2:-5}
 pages=${YOMIBAN_HALL_PAGES:-3}
 speed=${YOMIBAN_HALL_SPEED:-105}
+profiles=${YOMIBAN_HALL_PROFILES:-loopback}
+for profile in $profiles; do
+    case $profile in
+    loopback | lan | wifi | power-saving | lossy) ;;
+    *) echo "bench/hall_sync.sh: unknown profile $profile" >&2; exit 2 ;;
+    esac
+done
 here=$(dirname "$(realpath "$0")")
 source "$here/../tests/e2e/xvfb_session.sh"
 
@@ -59,16 +69,16 @@ for _ in $(seq 100); do
 done
 curl -s -o /dev/null "http://127.0.0.1:$port/" || fail "the hall server did not answer"
 
-start_chromium "$devtools" --window-size=390,844
-
-: >"$results/state"
-/usr/bin/python3 "$here/hall_sync.py" watch "$devtools" "http://127.0.0.1:$port/" "$pages" \
-    "$runs" "$results" >"$work/pages.log" 2>&1 &
-pages_pid=$!
+relay_pid=""
+stop_relay() {
+    [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null || true
+    relay_pid=""
+}
+trap 'stop_relay; stop_helpers' EXIT
 
 wait_state() {
     for _ in $(seq 1200); do
-        grep -qx "$1" "$results/state" && return 0
+        grep -qx "$1" "$folder/state" && return 0
         kill -0 "$pages_pid" 2>/dev/null || fail "the pages ended: $(cat "$work/pages.log")"
         sleep 0.1
     done
@@ -81,31 +91,61 @@ frames_logged() {
 click 616 145 # the speed box
 xdotool key ctrl+a
 xdotool type "$speed"
-for run in $(seq "$runs"); do
-    wait_state "ready $run"
-    [ "$run" -gt 1 ] && cut -d' ' -f1 /proc/loadavg >>"$results/load"
-    "$probe" "$((box_left + 60))" "$((box_top + 60))" 250 >"$results/run-$run.probe" &
-    probe_pid=$!
-    sleep 0.3
-    if [ "$run" -eq 1 ]; then
-        click 548 144 # テスト
-    else
-        xdotool key F7 # もう一度
+cards=0
+for profile in $profiles; do
+    folder="$results/$profile"
+    mkdir -p "$folder"
+    : >"$folder/state"
+    url="http://127.0.0.1:$port/"
+    if [ "$profile" != loopback ]; then
+        # The pages reach the program through the relay, which ends by itself.
+        relay=$((port + 2))
+        /usr/bin/python3 "$here/wifi_relay.py" "$relay" "$port" "$profile" \
+            $((runs * (105 * speed / 1000 + 60) + 120)) >"$work/relay.log" 2>&1 &
+        relay_pid=$!
+        for _ in $(seq 50); do
+            curl -s -o /dev/null "http://127.0.0.1:$relay/" && break
+            sleep 0.1
+        done
+        url="http://127.0.0.1:$relay/"
     fi
-    deadline=$((SECONDS + 105 * speed / 1000 + 20))
-    while [ "$(frames_logged)" -lt $((run * 105)) ]; do
-        [ $SECONDS -le $deadline ] || fail "card $run did not end"
-        sleep 0.2
+    start_chromium "$devtools" --window-size=390,844
+    /usr/bin/python3 "$here/hall_sync.py" watch "$devtools" "$url" "$pages" "$runs" "$folder" \
+        >"$work/pages.log" 2>&1 &
+    pages_pid=$!
+    first_card=$cards
+    for run in $(seq "$runs"); do
+        wait_state "ready $run"
+        [ "$run" -gt 1 ] && cut -d' ' -f1 /proc/loadavg >>"$results/load"
+        "$probe" "$((box_left + 60))" "$((box_top + 60))" 250 >"$folder/run-$run.probe" &
+        probe_pid=$!
+        sleep 0.3
+        if [ "$cards" -eq 0 ]; then
+            click 548 144 # テスト
+        else
+            xdotool key F7 # もう一度
+        fi
+        cards=$((cards + 1))
+        deadline=$((SECONDS + 105 * speed / 1000 + 20))
+        while [ "$(frames_logged)" -lt $((cards * 105)) ]; do
+            [ $SECONDS -le $deadline ] || fail "card $cards did not end"
+            sleep 0.2
+        done
+        sleep 0.5
+        kill -TERM "$probe_pid"
+        wait "$probe_pid" || true
+        probe_pid=""
+        echo "done $run" >>"$folder/state"
     done
-    sleep 0.5
-    kill -TERM "$probe_pid"
-    wait "$probe_pid" || true
-    probe_pid=""
-    echo "done $run" >>"$results/state"
+    wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
+    pages_pid=""
+    stop_chromium
+    stop_relay
+    # This profile's cards in the window's rhythm log.
+    sed -n "$((first_card * 105 + 1)),$((cards * 105))p" "$results/rhythm.log" >"$folder/rhythm.log"
+    /usr/bin/python3 "$here/hall_sync.py" stats "$folder" "$results/colours.txt" "$runs" "$speed" \
+        "$profile"
 done
-wait "$pages_pid" || fail "the pages failed: $(cat "$work/pages.log")"
-pages_pid=""
 
 [ -n "${YOMIBAN_BENCH_KEEP:-}" ] && cp -r "$results" "$YOMIBAN_BENCH_KEEP"
-/usr/bin/python3 "$here/hall_sync.py" stats "$results" "$results/colours.txt" "$runs" "$speed"
 echo "load average (1 min) when each hall card began: $(sort -n "$results/load" | tr '\n' ' ')"

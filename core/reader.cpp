@@ -399,6 +399,7 @@ void Reader::reset()
     m_cardIndex = 0;
     m_lastTurn = false;
     m_holding = false;
+    m_leadPicture.reset();
     cancelCountdown();
     m_history.clear();
     m_view.historyChanged();
@@ -477,12 +478,23 @@ void Reader::playCard(FrameList frames, std::string_view firstPicture)
     // Every reading passes here, so the reading takes the picture box from the
     // countdown whichever command starts it.
     cancelCountdown();
-    if (!firstPicture.empty())
+    // With pages in the hall, the card begins the lead after the click: its
+    // first frame, a fixed picture (始) included, reaches them before it is
+    // due. Without, the fixed picture shows at once.
+    m_leadPicture.reset();
+    if (!firstPicture.empty() && m_startLeadMs > 0)
+        m_leadPicture = std::string(firstPicture);
+    else if (!firstPicture.empty())
         showFixedPicture(firstPicture);
     m_cardFrames = std::move(frames);
     prepareNextFrame();
     m_holding = false;
     startFrameTimer();
+    const int interval = typedInterval(m_speedText, m_slider);
+    if (m_leadPicture || m_startLeadMs > interval) {
+        m_view.setTimerInterval(m_leadPicture ? m_startLeadMs : std::max(interval, m_startLeadMs));
+        m_holding = true;
+    }
     setPhase(Phase::Reading);
     m_view.showPaused(false);
 }
@@ -528,6 +540,15 @@ void Reader::cancelCountdown()
 
 void Reader::frameTick()
 {
+    if (m_leadPicture) {
+        // The fixed picture the click started the card with, after the lead;
+        // the card's frames from the next tick at the speed.
+        showFixedPicture(*std::exchange(m_leadPicture, std::nullopt));
+        m_view.setTimerInterval(typedInterval(m_speedText, m_slider));
+        m_holding = false;
+        prepareNextFrame();
+        return;
+    }
     if (m_frameIndex < m_cardFrames.size()) {
         const Frame& frame = m_cardFrames.at(m_frameIndex);
         m_view.showFrame(frame);
@@ -549,7 +570,8 @@ void Reader::frameTick()
 
 void Reader::prepareNextFrame()
 {
-    const Frame& next = m_cardFrames.at(m_frameIndex);
+    const Frame next =
+        m_leadPicture ? makeFrame(m_programFolder, *m_leadPicture) : m_cardFrames.at(m_frameIndex);
     m_view.prepareFrame(next);
     const int interval = typedInterval(m_speedText, m_slider);
     const auto stays = [interval](const Frame& frame) {
@@ -557,7 +579,8 @@ void Reader::prepareNextFrame()
     };
     std::vector<Frame> after;
     int ahead = stays(next);
-    for (std::int32_t i = m_frameIndex + 1; i < m_cardFrames.size() && ahead < framesAheadMs; ++i) {
+    for (std::int32_t i = m_leadPicture ? m_frameIndex : m_frameIndex + 1;
+         i < m_cardFrames.size() && ahead < framesAheadMs; ++i) {
         after.push_back(m_cardFrames.at(i));
         ahead += stays(after.back());
     }

@@ -11,6 +11,7 @@
 #include "core/text_list.h"
 #include "core/turns.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -78,6 +79,11 @@ public:
     // certain (its 決まり字 among the cards still to come was read) carry
     // Frame::certainMark. Off at first.
     void setCertainMark(bool on) { m_certainMark = on; }
+    // While pages in the hall follow the reading, a card a click starts
+    // begins this long after the click (at least one interval), on every
+    // view alike, so that its first frame reaches the pages in time; 0 (no
+    // page) changes nothing.
+    void setStartLead(int milliseconds) { m_startLeadMs = std::max(0, milliseconds); }
 
     // The frame timer's tick.
     void frameTick();
@@ -179,6 +185,9 @@ private:
     bool m_lastTurn = false;
     // The timer runs at a frame's hold (or Auto's turn gap), not at the speed.
     bool m_holding = false;
+    // The fixed picture (始) a card starts with, while the lead before it runs.
+    std::optional<std::string> m_leadPicture;
+    int m_startLeadMs = 0;
     std::vector<std::int32_t> m_shuffleOrder = std::vector<std::int32_t>(257, 0);
     TextList m_deck;
     TextList m_order;

@@ -52,7 +52,7 @@ HallService::HallService(FramePresenter& presenter, FrameTimer& timer,
         [this](ViewerId viewer, const QString& address, const hall::PageMessage& message) {
             pageMessage(viewer, address, message);
         });
-    connect(m_server, &HallServer::viewersChanged, this, &HallService::viewersChanged);
+    connect(m_server, &HallServer::viewersChanged, this, &HallLink::viewersChanged);
     connect(
         m_server, &HallServer::viewerLeft, this,
         [this](ViewerId viewer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/hall_connections.h"
+#include "server/network_view.h"
 #include "server/protocol/command_sequence.h"
 #include "server/protocol/page_message.h"
 #include "server/protocol/pairing.h"
@@ -45,7 +46,8 @@ public:
     quint16 port() const override;
     // The port it was last asked to open, whether or not it could.
     quint16 lastPort() const { return m_lastPort; }
-    int viewerCount() const;
+    int viewerCount() const override;
+    int leadMs() const override { return NetworkView::defaultLeadMs; }
     // The addresses a page is opened at: http://ADDRESS:PORT/ for every
     // address of this machine on the local network, or the one listened on.
     QStringList pageAddresses() const;
@@ -69,7 +71,6 @@ public:
     HallServer& server() const { return *m_server; }
 
 signals:
-    void viewersChanged(int count);
     // The code was used, made anew, or the list of controllers changed.
     void pairingChanged();
 

@@ -122,7 +122,7 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
 
-    connect(&m_service, &HallService::viewersChanged, this, &ServerDialog::refresh);
+    connect(&m_service, &HallLink::viewersChanged, this, &ServerDialog::refresh);
     connect(&m_service, &HallLink::runningChanged, this, &ServerDialog::refresh);
     connect(&m_service, &HallService::pairingChanged, this, &ServerDialog::refresh);
     // The code expires by itself after ten minutes.

@@ -319,6 +319,47 @@ TEST_F(ReaderTest, TheFramesAfterThePreparedOneAreToldASecondAhead)
     expectAfter(9);
 }
 
+TEST_F(ReaderTest, WithPagesACardTheClickStartsBeginsTheLeadAfterIt)
+{
+    reader.setStartLead(300);
+    loadDeck(threeCards);
+    reader.run(Command::Shuffle);
+    const std::int64_t start = window.now;
+    reader.run(Command::Start);
+    EXPECT_EQ(window.shownFrame(), "題"); // 始 waits for the lead, prepared
+    EXPECT_EQ(window.prepared->name, "始");
+    ASSERT_FALSE(window.preparedAfter.empty());
+    EXPECT_EQ(window.preparedAfter.front(), reader.cardFrames().at(0));
+    window.playToEnd();
+    // 始 the lead after the click, then the card at the speed (500 ms).
+    std::vector<std::pair<std::string, std::int64_t>> opening;
+    for (const auto& shown : window.shown) {
+        if (shown.at > start && opening.size() < 3)
+            opening.emplace_back(shown.frame, shown.at - start);
+    }
+    EXPECT_EQ(opening, (std::vector<std::pair<std::string, std::int64_t>>{
+                           {"始", 300}, {"、", 800}, {"壱", 1300}}));
+    EXPECT_EQ(window.unpreparedFrames, 0);
+
+    // 次の札 at 100 ms a frame: the first frame the lead after the click, not
+    // one interval.
+    window.moveSlider(100);
+    const std::int64_t click = window.now;
+    const std::size_t before = window.shown.size();
+    reader.run(Command::Next);
+    window.playToEnd();
+    ASSERT_GT(window.shown.size(), before + 2);
+    EXPECT_EQ(window.shown[before].at - click, 300);
+    EXPECT_EQ(window.shown[before + 1].at - window.shown[before].at, 100);
+
+    // Without pages, nothing waits: 始 at the click.
+    reader.setStartLead(0);
+    reader.run(Command::Reset);
+    reader.run(Command::Shuffle);
+    reader.run(Command::Start);
+    EXPECT_EQ(window.shownFrame(), "始");
+}
+
 TEST_F(ReaderTest, AgainRereadsTheSameCardAndKeepsTheCount)
 {
     startGame();

@@ -33,6 +33,11 @@ public:
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
     virtual quint16 port() const = 0;
+    // How many pages watch now.
+    virtual int viewerCount() const = 0;
+    // How long before its time a page is told a frame; a card a click starts
+    // begins that long after the click while pages watch.
+    virtual int leadMs() const = 0;
 
     // The display window's blank (B) on the pages too.
     virtual void showBlank(bool on) = 0;
@@ -63,6 +68,7 @@ public:
 
 signals:
     void runningChanged(bool running);
+    void viewersChanged(int count);
     // The paired phone pressed a button, on the program's thread.
     void pressed(yomiban::ControllerButton button);
     // The operator chose another port in the dialog.

@@ -541,6 +541,13 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
 {
     if (!m_hallLink && m_makeHallLink) {
         m_hallLink = m_makeHallLink(*m_presenter, *m_timer, m_programFolder, this);
+        // While pages watch, a card the click starts waits the lead for them.
+        const auto setStartLead = [this] {
+            const bool watched = m_hallLink->isRunning() && m_hallLink->viewerCount() > 0;
+            m_reader.setStartLead(watched ? m_hallLink->leadMs() : 0);
+        };
+        connect(m_hallLink, &HallLink::viewersChanged, this, setStartLead);
+        connect(m_hallLink, &HallLink::runningChanged, this, setStartLead);
         connect(m_hallLink, &HallLink::runningChanged, this, [this](bool running) {
             m_hallServerItem->setChecked(running);
             m_hallServerInfo->setEnabled(running);

@@ -60,6 +60,8 @@ public:
     }
     void stop() override { emit runningChanged(m_running = false); }
     bool isRunning() const override { return m_running; }
+    int viewerCount() const override { return viewers; }
+    int leadMs() const override { return 250; }
     quint16 port() const override { return started.isEmpty() ? 0 : started.last().second; }
     void showBlank(bool) override {}
     void showDeckFrames(const std::vector<std::string>& names) override { deckFrames = names; }
@@ -70,6 +72,7 @@ public:
     Controls offered;
     std::vector<std::string> deckFrames;
     QList<QPair<QHostAddress, quint16>> started;
+    int viewers = 0;
 
 private:
     bool m_running = false;
@@ -112,6 +115,7 @@ private slots:
     void thePhonesButtonsAreTheClickersAndWaitForAModalDialog();
     void thePagesAreToldTheDecksPictures();
     void theHallReopensWhereItLastListened();
+    void whilePagesWatchTheCardWaitsTheLead();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -900,6 +904,27 @@ void MainWindowTest::theHallReopensWhereItLastListened()
     item->trigger();
     item->trigger();
     QCOMPARE(hall->started.last(), qMakePair(QHostAddress(QHostAddress::Any), quint16(18400)));
+}
+
+void MainWindowTest::whilePagesWatchTheCardWaitsTheLead()
+{
+    FakeHallLink* hall = nullptr;
+    m_window->setHallLinkMaker(
+        [&hall](FramePresenter&, FrameTimer&, const std::filesystem::path&, QObject* parent) {
+            return hall = new FakeHallLink(parent);
+        });
+    QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
+    auto* box = widget("Image1");
+    loadDeck(twoCards);
+    widget<QPushButton>("cmdShuffle")->click();
+    widget<QLineEdit>("Text1")->setText("400"); // 始 stays long enough to be seen
+
+    // A page came: 始 waits the lead, then shows.
+    hall->viewers = 1;
+    emit hall->viewersChanged(1);
+    widget<QPushButton>("cmdStart")->click();
+    QCOMPARE(box->property("frameName").toString(), QStringLiteral("題"));
+    QTRY_COMPARE(box->property("frameName").toString(), QStringLiteral("始"));
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
