@@ -221,7 +221,8 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
                 difference = frame["at"] - box[k]
                 truly = frame["at"] - frame["offset"] + offset - box[k]
                 if k == 0:
-                    # Nobody knows the card's first frame before the click.
+                    # The card's first frame, which the click starts: the
+                    # lead after it while pages watch.
                     firsts.append(difference)
                 reckoned.append(abs(difference))
                 true.append(abs(truly))
@@ -241,8 +242,8 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
         f"({runs} runs, {sum(per_run['frames'])} page frames): |onset difference| p50 / p99 (ms), "
         "the page's onset as it reckons it (requestAnimationFrame time on its clock estimate)",
         f"{spread(per_run['reckoned50'])} / {spread(per_run['reckoned99'])}; page − box "
-        f"{spread(per_run['lag'])} at the median; the card's first frame, page − box {spread(per_run['first'], 1)}; frames a page never showed "
-        f"{sum(per_run['unseen'])}",
+        f"{spread(per_run['lag'])} at the median; the card's first frame, page − box "
+        f"{spread(per_run['first'], 1)}; frames a page never showed {sum(per_run['unseen'])}",
         f"true onset (requestAnimationFrame time on the true offset): "
         f"{spread(per_run['true50'])} / {spread(per_run['true99'])}",
         f"one refresh: {1000 / 60:.1f} ms",
