@@ -153,6 +153,14 @@ QStringList HallService::pageAddresses() const
     return pages;
 }
 
+void HallService::setLead(int milliseconds)
+{
+    m_leadMs = milliseconds;
+    m_view->setLead(milliseconds);
+    if (m_dialog)
+        m_dialog->refresh();
+}
+
 void HallService::showDeckFrames(const std::vector<std::string>& names)
 {
     m_view->showDeckFrames(names);
@@ -168,6 +176,7 @@ void HallService::showDialog(QWidget* parent)
     if (!m_dialog) {
         m_dialog = new ServerDialog(*this, parent);
         connect(m_dialog, &ServerDialog::portChosen, this, &HallLink::portChosen);
+        connect(m_dialog, &ServerDialog::leadChosen, this, &HallLink::leadChosen);
         // Opened during a game, it stays off the picture box; moved, it stays
         // where the organiser put it.
         if (parent)

@@ -47,7 +47,8 @@ public:
     // The port it was last asked to open, whether or not it could.
     quint16 lastPort() const { return m_lastPort; }
     int viewerCount() const override;
-    int leadMs() const override { return NetworkView::defaultLeadMs; }
+    int leadMs() const override { return m_leadMs; }
+    void setLead(int milliseconds) override;
     // The addresses a page is opened at: http://ADDRESS:PORT/ for every
     // address of this machine on the local network, or the one listened on.
     QStringList pageAddresses() const;
@@ -99,6 +100,7 @@ private:
     NetworkView* m_view = nullptr;
     QPointer<ServerDialog> m_dialog;
     quint16 m_lastPort = 0;
+    int m_leadMs = NetworkView::defaultLeadMs;
 };
 
 } // namespace yomiban

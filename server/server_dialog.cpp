@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -72,6 +74,25 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
         }
         emit portChosen(static_cast<quint16>(*port));
     });
+
+    // 先読み: a hall whose phones save power, or whose Wi-Fi is busy, needs
+    // more; every page learns each sound that much before the hall sees it.
+    auto* leadRow = new QHBoxLayout;
+    auto* leadLabel = new QLabel(QStringLiteral("先読み(&L)"), this);
+    leadRow->addWidget(leadLabel);
+    m_lead = new QSpinBox(this);
+    m_lead->setObjectName(QStringLiteral("spnLead"));
+    m_lead->setRange(0, 500);
+    m_lead->setSingleStep(50);
+    m_lead->setSuffix(QStringLiteral(" ミリ秒"));
+    m_lead->setValue(m_service.leadMs());
+    leadLabel->setBuddy(m_lead);
+    leadRow->addWidget(m_lead);
+    leadRow->addWidget(
+        new QLabel(QStringLiteral("（遅れて表示される端末があれば増やします）"), this));
+    leadRow->addStretch();
+    layout->addLayout(leadRow);
+    connect(m_lead, &QSpinBox::valueChanged, this, &ServerDialog::leadChosen);
 
     auto* pairingIntro = new QLabel(
         QStringLiteral(
@@ -134,6 +155,10 @@ ServerDialog::ServerDialog(HallService& service, QWidget* parent)
 
 void ServerDialog::refresh()
 {
+    if (!m_lead->hasFocus()) {
+        const QSignalBlocker quiet(m_lead);
+        m_lead->setValue(m_service.leadMs());
+    }
     const QString code = m_service.isRunning() ? m_service.pairingCode() : QString();
     m_code->setText(code.isEmpty() ? QStringLiteral("――――――") : code);
     // The code stays out of the title: taskbars, window lists and a projector

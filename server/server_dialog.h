@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QSpinBox;
 
 namespace yomiban {
 
@@ -31,6 +32,8 @@ public:
 signals:
     // The operator asked for the server on another port.
     void portChosen(quint16 port);
+    // The operator chose how long before its time a page is told a frame.
+    void leadChosen(int milliseconds);
 
 private:
     HallService& m_service;
@@ -38,6 +41,7 @@ private:
     QLabel* m_qrCode = nullptr;
     QLabel* m_viewers = nullptr;
     QLineEdit* m_port = nullptr;
+    QSpinBox* m_lead = nullptr;
     QLabel* m_code = nullptr;
     QListWidget* m_controllers = nullptr;
 };

@@ -38,6 +38,7 @@ public:
     // How long before its time a page is told a frame; a card a click starts
     // begins that long after the click while pages watch.
     virtual int leadMs() const = 0;
+    virtual void setLead(int milliseconds) = 0;
 
     // The display window's blank (B) on the pages too.
     virtual void showBlank(bool on) = 0;
@@ -73,6 +74,8 @@ signals:
     void pressed(yomiban::ControllerButton button);
     // The operator chose another port in the dialog.
     void portChosen(quint16 port);
+    // The operator chose another lead in the dialog.
+    void leadChosen(int milliseconds);
 };
 
 // Makes the hall's link for a window, as a child of `parent`: its frames come

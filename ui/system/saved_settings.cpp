@@ -73,6 +73,8 @@ SavedSettings loadSettings(QSettings& store)
     settings.displayScreen = store.value(QStringLiteral("display/screen")).toString();
     settings.hallPort = number(store, "hall/port", SavedSettings::lowestHallPort,
                                SavedSettings::highestHallPort, defaults.hallPort);
+    settings.hallLeadMs =
+        number(store, "hall/leadMs", 0, SavedSettings::longestHallLeadMs, defaults.hallLeadMs);
     settings.cardSets = cardSets(store);
     settings.certainMark = flag(store, "practice/certainMark", defaults.certainMark);
     const QRect geometry = store.value(QStringLiteral("display/screenGeometry")).toRect();
@@ -90,6 +92,7 @@ void saveSettings(QSettings& store, const SavedSettings& settings)
     store.setValue(QStringLiteral("competitive/openingPoem"), settings.timings.openingPoem);
     store.setValue(QStringLiteral("competitive/memoriseSeconds"), settings.timings.memoriseSeconds);
     store.setValue(QStringLiteral("hall/port"), settings.hallPort);
+    store.setValue(QStringLiteral("hall/leadMs"), settings.hallLeadMs);
     if (!settings.displayScreen.isEmpty()) {
         store.setValue(QStringLiteral("display/screen"), settings.displayScreen);
         store.setValue(QStringLiteral("display/screenGeometry"), settings.displayScreenGeometry);

@@ -40,6 +40,10 @@ struct SavedSettings
     static constexpr int defaultHallPort = 8360;
     static constexpr int lowestHallPort = 1024;
     static constexpr int highestHallPort = 65535;
+    // How long before its time a page in the hall is told a frame (先読み).
+    int hallLeadMs = defaultHallLeadMs;
+    static constexpr int defaultHallLeadMs = 200;
+    static constexpr int longestHallLeadMs = 500;
     // Each name once; a set whose numbers cannot be read is left out.
     QList<NamedCardSet> cardSets;
     // The thin mark under the picture from the frame at which the card is certain.

@@ -548,6 +548,13 @@ bool MainWindow::startHallServer(const QHostAddress& address, quint16 port)
         };
         connect(m_hallLink, &HallLink::viewersChanged, this, setStartLead);
         connect(m_hallLink, &HallLink::runningChanged, this, setStartLead);
+        m_hallLink->setLead(m_saved.hallLeadMs);
+        connect(m_hallLink, &HallLink::leadChosen, this, [this, setStartLead](int milliseconds) {
+            m_saved.hallLeadMs = milliseconds;
+            saveSettings();
+            m_hallLink->setLead(milliseconds);
+            setStartLead();
+        });
         connect(m_hallLink, &HallLink::runningChanged, this, [this](bool running) {
             m_hallServerItem->setChecked(running);
             m_hallServerInfo->setEnabled(running);

@@ -23,7 +23,7 @@ void SavedSettingsTest::nonsenseInTheSettingsFileGivesTheDefaults()
     const QString file = folder.filePath(QStringLiteral("yomiban.conf"));
     for (const QByteArray& contents :
          {QByteArray("[competitive]\nenabled=maybe\nlingerMs=-5\npauseMs=abc\nturnGapMs=99999\n"
-                     "openingPoem=2\nmemoriseSeconds=0\n"),
+                     "openingPoem=2\nmemoriseSeconds=0\n[hall]\nleadMs=501\n"),
           QByteArray("\xFF\xFE\x00[[[\n=\n\x01\x02garbage"),
           // Card sets without a name, or with numbers that are no numbers.
           QByteArray("[practice]\ncertainMark=yes\n[cardSets]\nsize=3\n1\\name=\n1\\cards=1-20\n"
@@ -51,6 +51,7 @@ void SavedSettingsTest::whatIsSavedIsReadBack()
                       {QStringLiteral("青と十の位"), QStringLiteral("3, 5-6, 91-100")},
                       {QStringLiteral("empty"), QString()}};
     saved.certainMark = true;
+    saved.hallLeadMs = 0;
     {
         QSettings store(file, QSettings::IniFormat);
         saveSettings(store, saved);

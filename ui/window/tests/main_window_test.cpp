@@ -61,7 +61,8 @@ public:
     void stop() override { emit runningChanged(m_running = false); }
     bool isRunning() const override { return m_running; }
     int viewerCount() const override { return viewers; }
-    int leadMs() const override { return 250; }
+    int leadMs() const override { return lead; }
+    void setLead(int milliseconds) override { lead = milliseconds; }
     quint16 port() const override { return started.isEmpty() ? 0 : started.last().second; }
     void showBlank(bool) override {}
     void showDeckFrames(const std::vector<std::string>& names) override { deckFrames = names; }
@@ -73,6 +74,7 @@ public:
     std::vector<std::string> deckFrames;
     QList<QPair<QHostAddress, quint16>> started;
     int viewers = 0;
+    int lead = 0;
 
 private:
     bool m_running = false;
@@ -805,6 +807,14 @@ void MainWindowTest::clickerKeysWorkInTheHallDialog()
     QTest::keyClick(port, Qt::Key_PageUp); // the same card again
     QVERIFY(!widget("cmdAgain")->isEnabled());
     playCard();
+
+    // The lead is the organiser's to choose, and kept.
+    auto* lead = dialog->findChild<QSpinBox*>("spnLead");
+    QVERIFY(lead);
+    QCOMPARE(lead->value(), 200);
+    lead->setValue(350);
+    QCOMPARE(settingsStore().value("hall/leadMs").toInt(), 350);
+    QCOMPARE(m_window->hallLink()->leadMs(), 350);
 
     // The dialog's own keys stay its own: Space presses the focused button.
     auto* code = dialog->findChild<QLabel*>("lblPairingCode");
