@@ -573,6 +573,11 @@ void Reader::prepareNextFrame()
     const Frame next =
         m_leadPicture ? makeFrame(m_programFolder, *m_leadPicture) : m_cardFrames.at(m_frameIndex);
     m_view.prepareFrame(next);
+    tellFramesAfter(next);
+}
+
+void Reader::tellFramesAfter(const Frame& next)
+{
     const int interval = typedInterval(m_speedText, m_slider);
     const auto stays = [interval](const Frame& frame) {
         return frame.hold > 0 ? frame.hold : interval;
@@ -633,6 +638,9 @@ void Reader::sliderMoved(int value)
     // A hold keeps its length; the new speed applies from the frame after it.
     if (!m_holding)
         m_view.setTimerInterval(value);
+    // The frames ahead come at the new speed.
+    if (m_phase == Phase::Reading && !m_leadPicture && m_frameIndex < m_cardFrames.size())
+        tellFramesAfter(m_cardFrames.at(m_frameIndex));
 }
 
 bool Reader::checkAndApplySpeed()

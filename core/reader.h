@@ -160,6 +160,8 @@ private:
     void playCard(FrameList frames, std::string_view firstPicture = {});
     // The card's next frame to the view, and the frames that follow it.
     void prepareNextFrame();
+    // The frames after `next` to the view, at the speed now.
+    void tellFramesAfter(const Frame& next);
     void startFrameTimer();
     void finishCard();
     // Shows "終" unless the last turn already did, and ends the game.

@@ -310,9 +310,11 @@ TEST_F(ReaderTest, TheFramesAfterThePreparedOneAreToldASecondAhead)
     // At 500 ms a frame: the prepared one stays 500 ms, and one more makes a second.
     EXPECT_EQ(window.preparedInterval, 500);
     expectAfter(1);
+    // A new speed mid-card: the frames ahead are told again at once.
     window.moveSlider(100);
-    window.advance(600);
     EXPECT_EQ(window.preparedInterval, 100);
+    expectAfter(9);
+    window.advance(600);
     expectAfter(9);
     window.playToEnd();
     reader.run(Command::Again);

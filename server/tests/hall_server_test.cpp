@@ -267,6 +267,17 @@ void HallServerTest::framesAreAnnouncedSeveralAheadWithinTheLead()
              QList<double>({100, 100, 500}));
     QCOMPARE(view.stateForNewPage().size(), 4 + 2); // the four, the blank, the pause
 
+    // A slower speed: the frames after the next are told again, due later.
+    sent.clear();
+    view.prepareAfter({{"い", std::nullopt, 0}, {"う", std::nullopt, 500}, {"え", std::nullopt, 0}},
+                      200);
+    QTRY_COMPARE(sent.size(), 3);
+    QList<double> later;
+    for (const QJsonObject& message : sent)
+        later << message["due"].toDouble() - dues[0];
+    QCOMPARE(later, QList<double>({200, 400, 900}));
+    QCOMPARE(sent.last()["seq"].toInt(), 4); // the same frames, corrected
+
     // あ shows early; the others stay announced, and a stop withdraws them,
     // the last first.
     view.showPrepared(a);
