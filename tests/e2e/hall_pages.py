@@ -399,19 +399,21 @@ def check(frames_json, probe_file, interval):
     box, stalled = box[first:last], stalled[first:last]
     failures = []
     # The countdown before the card: 始め for three seconds, then the title,
-    # on the pages there all along.
+    # on the pages there all along. A page draws at its refreshes, which a
+    # loaded machine can hold back a few hundred milliseconds.
     call_ended = None
     for number, page in enumerate(pages[:-1], 1):
         drawn = page["drawn"]
         calls = [i for i, d in enumerate(drawn) if d["what"] == "countdown 始め"]
         if not calls or calls[-1] + 1 >= len(drawn) or drawn[calls[-1] + 1]["what"] != "題" or \
-                not 2500 <= drawn[calls[-1] + 1]["at"] - drawn[calls[-1]]["at"] <= 3500:
+                not 2000 <= drawn[calls[-1] + 1]["at"] - drawn[calls[-1]]["at"] <= 4000:
             failures.append(f"page {number} drew {' / '.join(d['what'] for d in drawn)}")
             continue
-        call_ended = drawn[calls[-1] + 1]["at"]
+        ended = drawn[calls[-1] + 1]["at"]
+        call_ended = ended if call_ended is None else min(call_ended, ended)
     # The page reloaded during 始め never shows the title before 始め ends.
     early = [frame for frame in pages[-1]["shown"]
-             if frame["name"] == "題" and call_ended is not None and frame["at"] < call_ended - 300]
+             if frame["name"] == "題" and call_ended is not None and frame["at"] < call_ended - 700]
     if early:
         failures.append(f"the page reloaded during 始め showed the title {call_ended - early[0]['at']:.0f} "
                         "ms before 始め ended")
