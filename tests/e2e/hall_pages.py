@@ -2,8 +2,8 @@
 """Opens pages of the hall server in headless Chromium and reports what they
 showed, over the DevTools protocol (python3-websocket).
 
-  hall_pages.py open DEVTOOLS_PORT URL COUNT STATE_FILE
-      opens COUNT pages at URL, waits until every page knows the program's
+  hall_pages.py open DEVTOOLS_PORT URL COUNT STATE_FILE [SECOND_URL]
+      opens COUNT pages at URL (the second at SECOND_URL if given), waits until every page knows the program's
       clock, writes "ready" to STATE_FILE; when STATE_FILE says "reload",
       reloads the last page and writes "reloaded" once it knows the clock
       again; when STATE_FILE says "done", writes each page's frames as JSON
@@ -70,13 +70,14 @@ class DevTools:
         return result.get("result", {}).get("value")
 
 
-def open_pages(port, url, count, state_file):
+def open_pages(port, url, count, state_file, second_url=None):
     tools = DevTools(port)
     sessions = []
-    for _ in range(count):
+    for number in range(count):
         # Each in a window of its own, as on a device of its own: a tab
         # behind another would get no display refreshes.
-        target = tools.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
+        page_url = second_url if number == 1 and second_url else url
+        target = tools.call("Target.createTarget", {"url": page_url, "newWindow": True})["targetId"]
         session = tools.call("Target.attachToTarget",
                              {"targetId": target, "flatten": True})["sessionId"]
         # A page in the background would have its refreshes throttled.
@@ -447,8 +448,8 @@ def check(frames_json, probe_file, interval):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 6 and sys.argv[1] == "open":
-        open_pages(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5])
+    if len(sys.argv) in (6, 7) and sys.argv[1] == "open":
+        open_pages(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5], *sys.argv[6:])
     elif len(sys.argv) == 6 and sys.argv[1] == "controller":
         controller(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     elif len(sys.argv) == 7 and sys.argv[1] == "screenshot":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The reading on the players' devices: the real program serves it on
-# 127.0.0.1, three pages in headless Chromium watch one card, and each must
+# 127.0.0.1, three pages in headless Chromium (one of them behind a phone's
+# power saving on a hall's Wi-Fi) watch one card, and each must
 # show every frame the picture box shows, in the same order, each for at least
 # half the interval, while a socket floods the server with messages (and is
 # closed for it); a screenshot of a page shows the picture box's picture.
@@ -64,7 +65,18 @@ start_chromium "$devtools" --window-size=390,844
 
 state="$work/pages"
 : >"$state"
+# The second page is a phone saving power on the hall's Wi-Fi: what the
+# program sends it waits for the phone's next beacon (bench/wifi_relay.py).
+relay=$((port + 2))
+/usr/bin/python3 "$here/../../bench/wifi_relay.py" "$relay" "$port" power-saving 180 \
+    >"$work/relay.log" 2>&1 &
+relay_pid=$!
+for _ in $(seq 50); do
+    curl -s -o /dev/null "http://127.0.0.1:$relay/" && break
+    sleep 0.1
+done
 /usr/bin/python3 "$here/hall_pages.py" open "$devtools" "http://127.0.0.1:$port/" 3 "$state" \
+    "http://127.0.0.1:$relay/" \
     >"$work/pages.log" 2>&1 &
 pages_pid=$!
 for _ in $(seq 600); do
@@ -113,6 +125,7 @@ centre=$(convert "$state.png" -gravity center -crop 1x1+0+0 -depth 8 txt:- |
 cp "$state.png" "${TMPDIR:-/tmp}/yomiban-hall-page.png" 2>/dev/null || true
 
 stop_chromium
+kill "$relay_pid" 2>/dev/null || true
 close_program
 cat "$work/guard.log"
 echo "the flooding socket: $(cat "$work/flood.log")"
