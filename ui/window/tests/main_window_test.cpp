@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebSocket>
 #include <QWindow>
 #include <functional>
 
@@ -118,6 +120,7 @@ private slots:
     void thePagesAreToldTheDecksPictures();
     void theHallReopensWhereItLastListened();
     void whilePagesWatchTheCardWaitsTheLead();
+    void thePairedPhonesAreListedWithNameAddressAndTime();
     void noKeyActsWhileAModalDialogIsOpen();
     void versionDialogOutlivesTheMainWindowClosedByTheWindowManager();
     void countShowsThreeDigitsWholeAtBothPresets();
@@ -935,6 +938,32 @@ void MainWindowTest::whilePagesWatchTheCardWaitsTheLead()
     widget<QPushButton>("cmdStart")->click();
     QCOMPARE(box->property("frameName").toString(), QStringLiteral("題"));
     QTRY_COMPARE(box->property("frameName").toString(), QStringLiteral("始"));
+}
+
+void MainWindowTest::thePairedPhonesAreListedWithNameAddressAndTime()
+{
+    m_window->setHallLinkMaker(
+        [](FramePresenter& presenter, FrameTimer& timer, const std::filesystem::path& folder,
+           QObject* parent) { return new HallService(presenter, timer, folder, parent); });
+    // On every address, as by default: IPv4 arrives as ::ffff:127.0.0.1.
+    QVERIFY(m_window->startHallServer(QHostAddress::Any, 0));
+    action("mnuHallServerInfo")->trigger();
+    auto* dialog = m_window->findChild<QDialog*>("frmServer");
+    QVERIFY(dialog);
+    const QString code = dialog->findChild<QLabel*>("lblPairingCode")->text();
+    const quint16 port = m_window->hallLink()->port();
+    QWebSocket phone(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QSignalSpy connected(&phone, &QWebSocket::connected);
+    phone.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+    QVERIFY(connected.wait(5000));
+    phone.sendTextMessage(QStringLiteral("pair %1 係の電話").arg(code));
+    auto* list = dialog->findChild<QListWidget*>("lstControllers");
+    QTRY_COMPARE(list->count(), 1);
+    const QString shown = list->item(0)->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^係の電話（127\\.0\\.0\\.1、\\d\\d:\\d\\d から）$"))
+                 .match(shown)
+                 .hasMatch(),
+             qPrintable(shown));
 }
 
 void MainWindowTest::noKeyActsWhileAModalDialogIsOpen()
