@@ -100,15 +100,17 @@ def watch(port, url, count, runs, folder):
     state = os.path.join(folder, "state")
     for run in range(1, runs + 1):
         starts = [tools.evaluate(s, HOOK) for s in sessions]
+        late_before = [tools.evaluate(s, "window.yomibanLateAnnouncements") for s in sessions]
         before = [true_offset(tools, s) for s in sessions]
         with open(state, "a") as f:
             f.write(f"ready {run}\n")
         wait_for_state(state, f"done {run}", 180)
         pages = []
-        for session, start in zip(sessions, starts):
+        for session, start, late in zip(sessions, starts, late_before):
             shown = json.loads(tools.evaluate(
                 session, f"JSON.stringify(window.yomibanShown.slice({start}))"))
-            pages.append({"shown": shown})
+            late = tools.evaluate(session, "window.yomibanLateAnnouncements") - late
+            pages.append({"shown": shown, "late": late})
         after = [true_offset(tools, s) for s in sessions]
         for page, b, a in zip(pages, before, after):
             page["before"] = b
@@ -180,7 +182,7 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
     expected = card_frames()
     per_run = {"reckoned50": [], "reckoned99": [], "true50": [], "true99": [], "lag": [],
                "first": [], "bound": [], "error": [], "uncertainty": [], "unseen": [],
-               "frames": []}
+               "frames": [], "late": []}
     for run in range(1, runs + 1):
         painted = log[(run - 1) * FRAMES_PER_CARD:run * FRAMES_PER_CARD]
         if len(painted) < FRAMES_PER_CARD:
@@ -201,6 +203,7 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
             pages = json.load(f)["pages"]
         reckoned, true, lags, firsts = [], [], [], []
         unseen = 0
+        per_run["late"].append(sum(page.get("late", 0) for page in pages))
         for page in pages:
             # The page's clock against the program's: measured before and
             # after the card; it does not move between (one clock underneath).
@@ -243,7 +246,8 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
         "the page's onset as it reckons it (requestAnimationFrame time on its clock estimate)",
         f"{spread(per_run['reckoned50'])} / {spread(per_run['reckoned99'])}; page − box "
         f"{spread(per_run['lag'])} at the median; the card's first frame, page − box "
-        f"{spread(per_run['first'], 1)}; frames a page never showed {sum(per_run['unseen'])}",
+        f"{spread(per_run['first'], 1)}; frames a page never showed {sum(per_run['unseen'])}; "
+        f"frames announced after they were due {sum(per_run['late'])}",
         f"true onset (requestAnimationFrame time on the true offset): "
         f"{spread(per_run['true50'])} / {spread(per_run['true99'])}",
         f"one refresh: {1000 / 60:.1f} ms",

@@ -142,6 +142,9 @@ function startPage() {
     // dark screen), as it is drawn.
     window.yomibanDrawn = [];
     window.yomibanClock = clock;
+    // Frames whose announcement came after they were due, by this page's
+    // clock: the network was slower than the lead.
+    window.yomibanLateAnnouncements = 0;
 
     if (/iPhone|iPod/.test(navigator.userAgent))
         document.getElementById("ios-note").hidden = false;
@@ -311,6 +314,8 @@ function startPage() {
         case "frame":
             if (message.seq <= lastShownSeq)
                 return;
+            if (clock.known() && message.due < programNow(performance.now()))
+                window.yomibanLateAnnouncements += 1;
             load(message.src);
             queue = queue.filter((frame) => frame.seq !== message.seq);
             queue.push({ seq: message.seq, name: message.name, src: message.src, due: message.due });
