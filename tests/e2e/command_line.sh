@@ -68,15 +68,19 @@ cd "$work"
 
 # Decks that cannot be read: the message comes over the window, which stays open.
 main_title='^よみばん（日本語版） for Windows$'
-for deck in "$work/decks/missing.krt" "$work/a folder.krt"; do
-    start_program "$work/yomiban" "$deck"
+# Sets `message` to the program's message box, waiting up to 10 s for it.
+find_message() {
     message=""
     for _ in $(seq 100); do
         message=$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | grep -vx "$main_window" | head -1) &&
-            [ -n "$message" ] && break
+            [ -n "$message" ] && return 0
         sleep 0.1
     done
-    [ -n "$message" ] || fail "no message for the deck $deck"
+    fail "no message for $1"
+}
+for deck in "$work/decks/missing.krt" "$work/a folder.krt"; do
+    start_program "$work/yomiban" "$deck"
+    find_message "the deck $deck"
     xdotool windowfocus "$message"
     sleep 0.3
     xdotool key Return
@@ -101,13 +105,7 @@ time.sleep(60)" >/dev/null 2>&1 &
 holder=$!
 sleep 0.5
 start_program "$work/yomiban" --serve "127.0.0.1:$port"
-message=""
-for _ in $(seq 100); do
-    message=$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null | grep -vx "$main_window" | head -1) &&
-        [ -n "$message" ] && break
-    sleep 0.1
-done
-[ -n "$message" ] || fail "no message for the port in use"
+find_message "the port in use"
 kill -TERM "$app_pid"
 for _ in $(seq 30); do
     kill -0 "$app_pid" 2>/dev/null || break

@@ -79,12 +79,16 @@ done
     "http://127.0.0.1:$relay/" \
     >"$work/pages.log" 2>&1 &
 pages_pid=$!
-for _ in $(seq 600); do
-    grep -q ready "$state" && break
-    kill -0 "$pages_pid" 2>/dev/null || fail "the pages did not open: $(cat "$work/pages.log")"
-    sleep 0.1
-done
-grep -q ready "$state" || fail "the pages never got ready"
+# Waits up to a minute for the pages to write WORD to the state file.
+wait_for_pages() {
+    for _ in $(seq 600); do
+        grep -q "$1" "$state" && return 0
+        kill -0 "$pages_pid" 2>/dev/null || fail "the pages failed: $(cat "$work/pages.log")"
+        sleep 0.1
+    done
+    fail "$2"
+}
+wait_for_pages ready "the pages never got ready"
 /usr/bin/python3 "$here/hall_pages.py" flood "$port" "$state" >"$work/flood.log" 2>&1 &
 flood_pid=$!
 
@@ -96,12 +100,7 @@ xdotool key m # 暗記時間
 wait_for_colour "#B00020" 5 12 12 "始め in the main window"
 echo reload >>"$state"
 wait_for_colour "$(colour_of 題)" 6 12 12 "the title after 始め"
-for _ in $(seq 600); do
-    grep -q reloaded "$state" && break
-    kill -0 "$pages_pid" 2>/dev/null || fail "the pages failed: $(cat "$work/pages.log")"
-    sleep 0.1
-done
-grep -q reloaded "$state" || fail "the reloaded page never came back"
+wait_for_pages reloaded "the reloaded page never came back"
 
 "$probe" watch "$work/50" 30 次 0:$((box_left + 12)):$((box_top + 12)) >"$work/frames.txt" \
     2>"$work/probe.log" &
