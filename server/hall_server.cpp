@@ -1,6 +1,35 @@
 #include "server/hall_server.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace yomiban {
+
+namespace {
+
+// Lowers the calling thread's priority by HallServer::niceness steps. A waking
+// frames' thread then takes a core from the server at once, while the server
+// still gets about a tenth of a core against a thread that never sleeps: far
+// more than the pages need (a fraction of a millisecond a frame), and a flood
+// of connections is refused more slowly instead of delaying the frames.
+void yieldToTheFrames()
+{
+#ifdef Q_OS_LINUX
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + HallServer::niceness));
+#endif
+}
+
+} // namespace
 
 HallServer::HallServer(PictureStore& pictures, QObject* parent) : QObject(parent)
 {
@@ -12,6 +41,7 @@ HallServer::HallServer(PictureStore& pictures, QObject* parent) : QObject(parent
             Qt::DirectConnection);
     m_thread.setObjectName(QStringLiteral("hall server"));
     m_thread.start();
+    onServerThread(yieldToTheFrames);
 }
 
 HallServer::~HallServer()

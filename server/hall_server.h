@@ -18,7 +18,8 @@ class PictureStore;
 // pictures and the pages' messages are handled there (HallConnections), so
 // that no page, however busy or hostile, takes time from the thread that
 // shows the frames. The program's thread only hands it messages to send, a
-// queued call of a few hundred bytes each.
+// queued call of a few hundred bytes each. Where the two compete for a core,
+// the frames' thread wins: the server's runs at a lower priority.
 class HallServer : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     static constexpr int maxConnections = HallConnections::maxConnections;
     static constexpr qint64 maxPendingBytes = HallConnections::maxPendingBytes;
     static constexpr int requestTimeoutMs = HallConnections::requestTimeoutMs;
+    // How much lower the server's thread runs than the frames' (nice steps).
+    static constexpr int niceness = 10;
 
     explicit HallServer(PictureStore& pictures, QObject* parent = nullptr);
     ~HallServer() override;

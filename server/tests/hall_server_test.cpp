@@ -11,6 +11,7 @@
 #include "ui/timing/frame_timer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,12 @@
 #include <QThread>
 #include <QWebSocket>
 #include <chrono>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace yomiban;
 
@@ -76,6 +83,7 @@ private slots:
     void aViewerThatFloodsOrFallsSilentIsClosed();
     void oneAddressHoldsOnlyAFewConnections();
     void pagesAreAnsweredWhileTheProgramsThreadIsBusy();
+    void theServersThreadYieldsToTheFrames() const;
     void aPortInUseSaysSo();
 
 private:
@@ -492,6 +500,25 @@ void HallServerTest::pagesAreAnsweredWhileTheProgramsThreadIsBusy()
     const double busyUntil = steadyMs();
     QVERIFY(answers.count() > 0 || answers.wait(5000));
     QVERIFY(parsed(answers.first().first().toString().toUtf8())["s"].toDouble() < busyUntil);
+}
+
+void HallServerTest::theServersThreadYieldsToTheFrames() const
+{
+#ifdef Q_OS_LINUX
+    // Threads are named after their objects; find the server's among this
+    // process's threads.
+    int serverNice = 100;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "hall server")
+            serverNice = getpriority(PRIO_PROCESS, task.toUInt());
+    }
+    const int framesNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    QCOMPARE(serverNice, std::min(19, framesNice + HallServer::niceness));
+#else
+    QSKIP("thread priorities are looked up under Linux only");
+#endif
 }
 
 void HallServerTest::aPortInUseSaysSo()
