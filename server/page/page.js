@@ -83,11 +83,17 @@ const untrustedClockMs = 25;
 // next frame can be minutes (次 waits for a click).
 const longestHeldIntervalMs = 1000;
 
+// A page further behind than this (back from the background, a network that
+// stalled for seconds) goes straight to the frame due now: playing the frames
+// in between would be a replay, not the reading.
+const longestCatchUpMs = 1000;
+
 // What a refresh at program time `now` shows after `current` (the frame on
-// screen: its due time, and the program time it appeared at): the frame
-// frameDueAt chooses, but a frame that appeared late stays at least half its
-// interval (the time to the next frame's due time), as in the picture box, and
-// the frames after it wait. Nothing new: null.
+// screen: its due time, and the program time it appeared at). On time, the
+// frame frameDueAt chooses. Behind (frames that came late, together), the
+// frames in order, each kept at least half its interval (the time to the next
+// frame's due time) as in the picture box, so that none is lost and the page
+// catches up by half an interval a frame. Nothing new: null.
 function frameToShow(queue, current, now, refreshMs) {
     const due = frameDueAt(queue, now, refreshMs);
     if (due === null || current === null)
@@ -100,7 +106,11 @@ function frameToShow(queue, current, now, refreshMs) {
     if (next === null)
         return due;
     const hold = Math.min(next.due - current.due, longestHeldIntervalMs) / 2;
-    return now + refreshMs / 2 >= current.shownAt + hold ? due : null;
+    if (now < current.shownAt + hold)
+        return null;
+    if (now - next.due > longestCatchUpMs)
+        return due;
+    return next.due <= now + refreshMs / 2 ? next : null;
 }
 
 if (typeof module !== "undefined")
@@ -560,9 +570,12 @@ function startPage() {
     document.addEventListener("visibilitychange", () => {
         if (document.visibilityState !== "visible")
             return;
-        // Back from the background or from sleep: the clock anew, at once.
+        // Back from the background or from sleep: the clock anew, at once,
+        // and the frame due now, never a replay of the frames missed.
         clock.forget();
         startAsking();
+        if (shown)
+            shown.due = undefined;
     });
     document.addEventListener("click", goFullScreen);
     setInterval(checkSync, 3000);

@@ -66,8 +66,9 @@ for (const c of cases) {
     assert.strictEqual(frameDueAt(queue, 1200, refresh).seq, 2);
 }
 
-// A frame that appeared late stays half its interval, as in the picture box;
-// one on time, or with nothing after it, changes nothing.
+// A frame that appeared late stays half its interval, as in the picture box,
+// and the frames after it follow in order, none skipped, until the page has
+// caught up; one on time, or with nothing after it, changes nothing.
 {
     const refresh = 1000 / 60;
     const queue = [{ seq: 2, due: 1100 }, { seq: 3, due: 1200 }];
@@ -75,11 +76,16 @@ for (const c of cases) {
         // [the frame on screen (due, appeared at), now, the frame shown or null]
         [{ due: 1000, shownAt: 1000 }, 1095, 2], // on time: the next on its refresh
         [{ due: 1000, shownAt: 1070 }, 1095, null], // 70 ms late: kept to 1120
-        [{ due: 1000, shownAt: 1070 }, 1112, 2],
+        [{ due: 1000, shownAt: 1070 }, 1112, null], // the nearest refresh would cut it short
+        [{ due: 1000, shownAt: 1070 }, 1120, 2],
         [{ due: 1000, shownAt: 1070 }, 1190, 2], // its successor not due yet
         [{ due: 1000, shownAt: 1180 }, 1195, null], // later still: half its interval all the same
-        [{ due: 1000, shownAt: 1180 }, 1225, 3], // then on the schedule: 2 was due and so is 3
+        [{ due: 1000, shownAt: 1180 }, 1230, 2], // then 2, though 3 is due too
+        [{ due: 1100, shownAt: 1230 }, 1270, null], // 2 kept half its interval
+        [{ due: 1100, shownAt: 1230 }, 1280, 3], // then 3: caught up
+        [{ due: 1000, shownAt: 1000 }, 2150, 3], // over a second behind: the frame due now
         [null, 1095, 2],
+        [null, 1225, 3], // a page that has shown nothing starts on the frame due now
     ];
     for (const [current, now, expected] of cases) {
         const shown = frameToShow(queue, current, now, refresh);
