@@ -81,6 +81,9 @@ def wait_for_state(state, word, seconds):
 def watch(port, url, count, runs, folder):
     tools = DevTools(port)
     sessions = []
+    # When the pages were opened, on the program's clock: a page has two
+    # seconds to fetch its pictures before a frame with a stand-in counts.
+    opened = monotonic_ms()
     for _ in range(count):
         # Each in a window of its own, in front, as in the end-to-end test.
         target = tools.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
@@ -110,7 +113,7 @@ def watch(port, url, count, runs, folder):
             shown = json.loads(tools.evaluate(
                 session, f"JSON.stringify(window.yomibanShown.slice({start}))"))
             late = tools.evaluate(session, "window.yomibanLateAnnouncements") - late
-            pages.append({"shown": shown, "late": late})
+            pages.append({"shown": shown, "late": late, "opened": opened})
         after = [true_offset(tools, s) for s in sessions]
         for page, b, a in zip(pages, before, after):
             page["before"] = b
@@ -182,7 +185,7 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
     expected = card_frames()
     per_run = {"reckoned50": [], "reckoned99": [], "true50": [], "true99": [], "lag": [],
                "first": [], "bound": [], "error": [], "uncertainty": [], "unseen": [],
-               "frames": [], "late": []}
+               "frames": [], "late": [], "click": [], "short": [], "standIns": []}
     for run in range(1, runs + 1):
         painted = log[(run - 1) * FRAMES_PER_CARD:run * FRAMES_PER_CARD]
         if len(painted) < FRAMES_PER_CARD:
@@ -199,10 +202,19 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
         box = aligned(changes, expected)
         if box[0] is None:
             sys.exit(f"run {run}: the probe never saw the card begin in the picture box")
+        click = os.path.join(folder, f"run-{run}.click")
+        if os.path.exists(click):
+            with open(click) as f:
+                before, after = (float(t) / 1e6 for t in f.read().split())
+            # What the operator waits: from the key or the click to the
+            # card's first frame in the picture box.
+            per_run["click"].append(box[0] - (before + after) / 2)
         with open(os.path.join(folder, f"run-{run}.json")) as f:
             pages = json.load(f)["pages"]
         reckoned, true, lags, firsts = [], [], [], []
         unseen = 0
+        short = 0
+        stand_ins = 0
         per_run["late"].append(sum(page.get("late", 0) for page in pages))
         for page in pages:
             # The page's clock against the program's: measured before and
@@ -215,6 +227,12 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
             seen = [(frame["name"], frame) for frame in page["shown"]
                     if start - 200 <= frame["at"] <= end + 200]
             frames = aligned(seen, expected)
+            stand_ins += sum(1 for frame in page["shown"]
+                             if frame.get("standIn") and frame["at"] > page.get("opened", 0) + 2000)
+            for frame, after in zip(frames, frames[1:]):
+                if frame is not None and after is not None and \
+                        after["at"] - frame["at"] < interval / 2:
+                    short += 1
             for k, frame in enumerate(frames):
                 if frame is None:
                     unseen += 1
@@ -237,6 +255,8 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
         per_run["lag"].append(percentile(lags, 0.5))
         per_run["first"] += firsts
         per_run["unseen"].append(unseen)
+        per_run["short"].append(short)
+        per_run["standIns"].append(stand_ins)
         per_run["frames"].append(len(reckoned))
     pages_count = len(pages)
     r50 = percentile(per_run["reckoned50"], 0.5)
@@ -247,7 +267,11 @@ def stats(folder, colours_file, runs, interval, profile="loopback"):
         f"{spread(per_run['reckoned50'])} / {spread(per_run['reckoned99'])}; page − box "
         f"{spread(per_run['lag'])} at the median; the card's first frame, page − box "
         f"{spread(per_run['first'], 1)}; frames a page never showed {sum(per_run['unseen'])}; "
-        f"frames announced after they were due {sum(per_run['late'])}",
+        f"shown for less than half their interval {sum(per_run['short'])}; "
+        f"shown with the stand-in over two seconds after the page opened "
+        f"{sum(per_run['standIns'])}; "
+        f"frames announced after they were due {sum(per_run['late'])}; from the click or "
+        f"key to the card's first frame in the picture box {spread(per_run['click'], 1)}",
         f"true onset (requestAnimationFrame time on the true offset): "
         f"{spread(per_run['true50'])} / {spread(per_run['true99'])}",
         f"one refresh: {1000 / 60:.1f} ms",

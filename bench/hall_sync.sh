@@ -23,6 +23,7 @@
 #   YOMIBAN_HALL_PROFILES the profiles, in turn ("loopback")
 #   YOMIBAN_HALL_PAGES    how many pages (3)
 #   YOMIBAN_HALL_SPEED    the card's speed in ms (105)
+#   YOMIBAN_HALL_LEAD     先読み, the lead in ms (the program's default)
 #   YOMIBAN_BENCH_KEEP    a folder to keep the raw records in
 set -euo pipefail
 build=$(realpath "$1")
@@ -57,6 +58,10 @@ stop_helpers() {
 }
 trap stop_helpers EXIT
 
+if [ -n "${YOMIBAN_HALL_LEAD:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/yomiban"
+    printf '[hall]\nleadMs=%d\n' "$YOMIBAN_HALL_LEAD" >"$XDG_CONFIG_HOME/yomiban/yomiban.conf"
+fi
 port=$((20000 + RANDOM % 20000))
 devtools=$((port + 1))
 
@@ -86,6 +91,13 @@ wait_state() {
 }
 frames_logged() {
     [ -f "$results/rhythm.log" ] && wc -l <"$results/rhythm.log" || echo 0
+}
+
+# The monotonic clock (the program's and the probe's) read on request, for
+# the time of each click: a line in, the time in nanoseconds out.
+coproc clock {
+    exec /usr/bin/python3 -u -c 'import sys, time
+for _ in sys.stdin: print(time.clock_gettime_ns(time.CLOCK_MONOTONIC))'
 }
 
 click 616 145 # the speed box
@@ -120,11 +132,16 @@ for profile in $profiles; do
         "$probe" "$((box_left + 60))" "$((box_top + 60))" 250 >"$folder/run-$run.probe" &
         probe_pid=$!
         sleep 0.3
+        echo >&"${clock[1]}"
+        read -r clicked <&"${clock[0]}"
         if [ "$cards" -eq 0 ]; then
             click 548 144 # テスト
         else
             xdotool key F7 # もう一度
         fi
+        echo >&"${clock[1]}"
+        read -r sent <&"${clock[0]}"
+        echo "$clicked $sent" >"$folder/run-$run.click"
         cards=$((cards + 1))
         deadline=$((SECONDS + 105 * speed / 1000 + 20))
         while [ "$(frames_logged)" -lt $((cards * 105)) ]; do

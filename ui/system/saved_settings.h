@@ -42,7 +42,7 @@ struct SavedSettings
     static constexpr int highestHallPort = 65535;
     // How long before its time a page in the hall is told a frame (先読み).
     int hallLeadMs = defaultHallLeadMs;
-    static constexpr int defaultHallLeadMs = 200;
+    static constexpr int defaultHallLeadMs = 150;
     static constexpr int longestHallLeadMs = 500;
     // Each name once; a set whose numbers cannot be read is left out.
     QList<NamedCardSet> cardSets;

@@ -814,7 +814,7 @@ void MainWindowTest::clickerKeysWorkInTheHallDialog()
     // The lead is the organiser's to choose, and kept.
     auto* lead = dialog->findChild<QSpinBox*>("spnLead");
     QVERIFY(lead);
-    QCOMPARE(lead->value(), 200);
+    QCOMPARE(lead->value(), SavedSettings::defaultHallLeadMs);
     lead->setValue(350);
     QCOMPARE(settingsStore().value("hall/leadMs").toInt(), 350);
     QCOMPARE(m_window->hallLink()->leadMs(), 350);
