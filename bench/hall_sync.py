@@ -120,6 +120,16 @@ def watch(port, url, count, runs, folder):
             page["after"] = a
         with open(os.path.join(folder, f"run-{run}.json"), "w") as f:
             json.dump({"pages": pages}, f)
+        if run == 1:
+            # How each page's fetches went (the pictures' above all), kept
+            # with the raw records.
+            resources = [json.loads(tools.evaluate(
+                session, "JSON.stringify(performance.getEntriesByType('resource').map(e => "
+                         "({name: e.name, start: e.startTime, requestStart: e.requestStart, "
+                         "responseStart: e.responseStart, end: e.responseEnd})))"))
+                for session in sessions]
+            with open(os.path.join(folder, "resources.json"), "w") as f:
+                json.dump(resources, f)
 
 
 # ---- the figures ----

@@ -49,6 +49,40 @@ class ClockEstimate {
     }
 }
 
+// ---- the pictures ----
+
+// Each picture by its address, fetched and decoded once, ahead of its frame.
+// One whose fetch failed (a connection dropped on the way) is forgotten, so
+// that the next time it is asked for (its frame announced, or the deck's list
+// sent again on reconnecting) it is fetched again rather than kept broken.
+class PictureCache {
+    // makeImage: () => an object with `src` and `decode()`, as an Image.
+    constructor(makeImage) {
+        this.makeImage = makeImage;
+        this.images = new Map();
+    }
+
+    // The picture at `src`, fetching it if need be; `decoded(image)` is
+    // called once it is ready to draw.
+    get(src, decoded) {
+        if (!src)
+            return null;
+        let image = this.images.get(src);
+        if (!image) {
+            image = this.makeImage();
+            image.src = src;
+            this.images.set(src, image);
+            image.decode().then(
+                () => decoded(image),
+                () => {
+                    if (this.images.get(src) === image)
+                        this.images.delete(src);
+                });
+        }
+        return image;
+    }
+}
+
 // Which of the announced frames is on screen at a display refresh at program
 // time `now`: the last one due no later than half a refresh after it, so that
 // each frame appears on the refresh nearest its time.
@@ -114,7 +148,7 @@ function frameToShow(queue, current, now, refreshMs) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { ClockEstimate, frameDueAt, frameToShow, clockAskDelay, beaconMs };
+    module.exports = { ClockEstimate, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs };
 
 // ---- the page ----
 
@@ -143,7 +177,7 @@ function startPage() {
     let lastRefresh = 0;
     let dirty = true;
     let statusTimer = 0;
-    const images = new Map(); // src → decoded Image
+    const pictures = new PictureCache(() => new Image());
 
     // What the tests read: every frame put on screen and when, on the
     // program's clock.
@@ -172,26 +206,16 @@ function startPage() {
         return pageNow + clock.offset();
     }
 
+    // Decoded before its time, so that the refresh only draws it. A frame
+    // that fell due before its picture was decoded shows its stand-in until
+    // then, and the picture the moment it is.
     function load(src) {
-        if (!src)
-            return null;
-        let image = images.get(src);
-        if (!image) {
-            image = new Image();
-            image.src = src;
-            // Decoded before its time, so that the refresh only draws it. A
-            // frame that fell due before its picture was decoded shows its
-            // stand-in until then, and the picture the moment it is.
-            image
-                .decode()
-                .then(() => {
-                    if (shown && shown.image === image)
-                        dirty = true;
-                })
-                .catch(() => {});
-            images.set(src, image);
-        }
-        return image;
+        return pictures.get(src, (image) => {
+            if (shown && shown.src === src) {
+                shown.image = image;
+                dirty = true;
+            }
+        });
     }
 
     function resize() {
@@ -288,7 +312,7 @@ function startPage() {
         const due = frameToShow(queue, current, now, refreshMs);
         if (due) {
             queue = queue.filter((frame) => frame.due > due.due);
-            shown = { name: due.name, image: load(due.src), due: due.due, at: now };
+            shown = { name: due.name, src: due.src, image: load(due.src), due: due.due, at: now };
             lastShownSeq = Math.max(lastShownSeq, due.seq);
             countdown = null;
             dirty = true;

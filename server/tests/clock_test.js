@@ -1,8 +1,10 @@
-// The page's clock estimate and its choice of frame, run with Node:
+// The page's clock estimate, its choice of frame and its pictures, run with
+// Node:
 //   node server/tests/clock_test.js
 "use strict";
 const assert = require("assert");
-const { ClockEstimate, frameDueAt, frameToShow, clockAskDelay, beaconMs } = require("../page/page.js");
+const { ClockEstimate, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs } =
+    require("../page/page.js");
 
 // Each case: round trips as [page sent, program answered, page received], and
 // the offset (program − page) the estimate must give, within `within` ms.
@@ -121,4 +123,33 @@ for (const c of cases) {
     }
 }
 
-console.log("clock_test: all passed");
+// A picture is fetched once; one whose fetch failed is fetched again the next
+// time it is asked for, and a picture on screen is drawn once it is ready.
+(async () => {
+    const fetched = [];
+    const failing = new Set(["a.png"]);
+    const cache = new PictureCache(() => {
+        const image = {
+            decode: () => {
+                fetched.push(image.src);
+                return failing.has(image.src) ? Promise.reject(new Error("dropped")) : Promise.resolve();
+            },
+        };
+        return image;
+    });
+    const decoded = [];
+    const first = cache.get("a.png", (image) => decoded.push(image));
+    assert.strictEqual(cache.get("b.png", (image) => decoded.push(image)), cache.get("b.png", () => {}));
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepStrictEqual(fetched, ["a.png", "b.png"]);
+    assert.strictEqual(decoded.length, 1, "only b.png was decoded");
+    failing.delete("a.png"); // the network is back
+    const again = cache.get("a.png", (image) => decoded.push(image));
+    assert.notStrictEqual(again, first, "a failed picture is fetched again");
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepStrictEqual(fetched, ["a.png", "b.png", "a.png"]);
+    assert.strictEqual(decoded[1], again);
+    assert.strictEqual(cache.get("a.png", () => {}), again, "and then kept");
+    assert.strictEqual(cache.get("", () => {}), null);
+    console.log("clock_test: all passed");
+})();
