@@ -127,7 +127,9 @@ const longestCatchUpMs = 1000;
 // frame frameDueAt chooses. Behind (frames that came late, together), the
 // frames in order, each kept at least half its interval (the time to the next
 // frame's due time) as in the picture box, so that none is lost and the page
-// catches up by half an interval a frame. Nothing new: null.
+// catches up by half an interval a frame; but frames shorter than two
+// refreshes, or a page over a second behind, skip to the frame due now.
+// Nothing new: null.
 function frameToShow(queue, current, now, refreshMs) {
     const due = frameDueAt(queue, now, refreshMs);
     if (due === null || current === null)
@@ -142,7 +144,10 @@ function frameToShow(queue, current, now, refreshMs) {
     const hold = Math.min(next.due - current.due, longestHeldIntervalMs) / 2;
     if (now < current.shownAt + hold)
         return null;
-    if (now - next.due > longestCatchUpMs)
+    // Frames shorter than two refreshes cannot all be shown in order (at
+    // 20 ms a frame a 30 Hz screen would fall further behind with each), nor
+    // can a page a second behind: the frame due now.
+    if (next.due - current.due < 2 * refreshMs || now - next.due > longestCatchUpMs)
         return due;
     return next.due <= now + refreshMs / 2 ? next : null;
 }

@@ -94,6 +94,10 @@ for (const c of cases) {
         assert.strictEqual(shown === null ? null : shown.seq, expected,
             `on screen ${JSON.stringify(current)}, at ${now}`);
     }
+    // 20 ms frames on a 30 Hz screen: two fall due at each refresh, and the
+    // page shows the newer rather than falling further behind with each.
+    const fast = [{ seq: 2, due: 1020 }, { seq: 3, due: 1040 }];
+    assert.strictEqual(frameToShow(fast, { due: 1000, shownAt: 1000 }, 1033, 1000 / 30).seq, 3);
     // The next frame minutes away (次 waiting for a click): a late 次 is held
     // for half a second at most.
     const afterClick = [{ seq: 9, due: 600000 }];
