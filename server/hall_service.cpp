@@ -87,6 +87,9 @@ bool HallService::start(const QHostAddress& address, quint16 port, QString* erro
         return false;
     }
     m_presenter.addView(*m_view);
+    // The server has read the picture folder only now: a deck loaded before
+    // it started is told again, with the pictures it has.
+    m_view->showDeckFrames(m_deckFrames);
     {
         // A code of this run of the server; the pairings of an earlier run
         // stay with the program.
@@ -163,6 +166,7 @@ void HallService::setLead(int milliseconds)
 
 void HallService::showDeckFrames(const std::vector<std::string>& names)
 {
+    m_deckFrames = names;
     m_view->showDeckFrames(names);
 }
 

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace yomiban {
 
@@ -101,6 +103,8 @@ private:
     QPointer<ServerDialog> m_dialog;
     quint16 m_lastPort = 0;
     int m_leadMs = NetworkView::defaultLeadMs;
+    // What the deck can show, by frame name, for pages that connect later.
+    std::vector<std::string> m_deckFrames;
 };
 
 } // namespace yomiban

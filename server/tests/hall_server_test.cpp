@@ -3,10 +3,12 @@
 // program's thread.
 
 #include "server/hall_server.h"
+#include "server/hall_service.h"
 #include "server/network_view.h"
 #include "server/picture_store.h"
 #include "server/protocol/message_budget.h"
 #include "server/protocol/routes.h"
+#include "ui/frames/frame_presenter.h"
 #include "ui/frames/frame_source.h"
 #include "ui/timing/frame_timer.h"
 
@@ -74,6 +76,7 @@ private slots:
 
     void aPreparedFrameIsAnnouncedWithItsDueTimeAndCorrectedWhenLate();
     void pagesAreToldTheDecksPicturesFirst();
+    void theDeckLoadedBeforeTheServerStartsIsToldToo();
     void aFrameIsAnnouncedNoEarlierThanTheLead();
     void framesAreAnnouncedSeveralAheadWithinTheLead();
     void requestsOutsideTheRoutesAreRefused() const;
@@ -201,6 +204,26 @@ void HallServerTest::pagesAreToldTheDecksPicturesFirst()
                                    QString::fromStdString(*hall::picturePathFor("あ"))}));
     // A page that comes later learns them before anything else.
     QCOMPARE(view.stateForNewPage().first(), sent.last());
+}
+
+void HallServerTest::theDeckLoadedBeforeTheServerStartsIsToldToo()
+{
+    // The usual evening: the deck is loaded, then the hall display switched
+    // on; the pictures are known only once the server has read its folder.
+    FrameTimer timer;
+    FramePresenter presenter(timer);
+    HallService service(presenter, timer, m_folder->path().toStdString());
+    service.showDeckFrames({"あ", "い"});
+    QString error;
+    QVERIFY2(service.start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    QWebSocket viewer;
+    QSignalSpy messages(&viewer, &QWebSocket::textMessageReceived);
+    viewer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(service.port())));
+    QVERIFY(messages.wait(5000));
+    const QJsonObject told = parsed(messages.first().first().toString().toUtf8());
+    QCOMPARE(told["t"].toString(), QStringLiteral("pictures"));
+    QCOMPARE(told["src"].toArray(),
+             QJsonArray({QString::fromStdString(*hall::picturePathFor("あ"))}));
 }
 
 void HallServerTest::aFrameIsAnnouncedNoEarlierThanTheLead()
