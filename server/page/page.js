@@ -20,7 +20,7 @@ class ClockEstimate {
         const roundTrip = receivedAt - sentAt;
         if (!(roundTrip >= 0) || !Number.isFinite(serverAt))
             return;
-        this.samples.push({ roundTrip, offset: serverAt - (sentAt + receivedAt) / 2 });
+        this.samples.push({ sentAt, roundTrip, offset: serverAt - (sentAt + receivedAt) / 2 });
         if (this.samples.length > this.keep)
             this.samples.shift();
     }
@@ -97,16 +97,77 @@ function frameDueAt(queue, now, refreshMs) {
 
 // A phone saving power gets its packets at the access point's beacons, every
 // 102.4 ms: a reply may wait up to that long, a request does not. The quickest
-// round trip is one whose reply came just before a beacon, so the clock's
+// round trip is one whose reply reached the access point just before a
+// beacon. Until the page has seen when its beacons come, the clock's
 // questions are spread over the beacon's period, each a golden-ratio step of
-// it further on than the one before, never in a burst at one phase of it:
-// 16 questions in the first 2.7 s, then one every 3 s or so.
+// it further on than the one before, never in a burst at one phase of it.
+// Once the messages' arrivals show the beacons (most of them come at one
+// phase of the period), each question is aimed a little before that phase, by
+// a margin of 5-17 ms that moves on by a golden-ratio step with each
+// question: the reply must reach the access point before the beacon, which
+// takes it a Wi-Fi hop and the program's answer, so a question aimed too
+// close waits a whole period and is passed over, while one that makes it has
+// a round trip little longer than its margin. 24 questions in the first 4 s,
+// then one every 3 s or so.
 const beaconMs = 102.4;
-const quickClockAsks = 16;
+const golden = 0.6180339887;
+const quickClockAsks = 24;
 const steadyClockAskMs = 3000;
-function clockAskDelay(asked) {
+function clockAskDelay(asked, now = 0, beaconPhase = null, quickest = Infinity) {
     const every = asked < quickClockAsks ? beaconMs : steadyClockAskMs;
-    return every + beaconMs * 0.6180339887 - (every % beaconMs);
+    if (beaconPhase === null)
+        return every + beaconMs * golden - (every % beaconMs);
+    // Once a question has made it, round its margin: narrower ones may find
+    // a quicker round trip, wider ones keep one about as quick among the
+    // round trips kept.
+    const narrowest = Math.max(1, Math.min(5, quickest - 6));
+    const widest = Math.min(17, Math.max(narrowest + 8, quickest + 2));
+    const margin = narrowest + (widest - narrowest) * ((asked * golden) % 1);
+    const from = now + every - beaconMs / 2;
+    const aim = beaconPhase - margin;
+    const wait = (((aim - from) % beaconMs) + beaconMs) % beaconMs;
+    return every - beaconMs / 2 + wait;
+}
+
+// When the beacons of a phone saving power come, as a phase of the beacon's
+// period on the page's clock: the start of the 12 ms in which most of the
+// last messages arrived, if most did (on a network without beacons they
+// arrive at every phase, and null says so).
+class BeaconWatch {
+    constructor(keep = 48) {
+        this.keep = keep;
+        this.phases = [];
+    }
+
+    arrived(at) {
+        this.phases.push(((at % beaconMs) + beaconMs) % beaconMs);
+        if (this.phases.length > this.keep)
+            this.phases.shift();
+    }
+
+    forget() {
+        this.phases = [];
+    }
+
+    phase() {
+        const width = 12;
+        if (this.phases.length < 8)
+            return null;
+        let best = null;
+        let most = 0;
+        for (const start of this.phases) {
+            let count = 0;
+            for (const phase of this.phases) {
+                if ((((phase - start) % beaconMs) + beaconMs) % beaconMs < width)
+                    ++count;
+            }
+            if (count > most) {
+                most = count;
+                best = start;
+            }
+        }
+        return most * 2 > this.phases.length ? best : null;
+    }
 }
 
 // A clock estimate off by more than this (half the quickest round trip) is
@@ -153,7 +214,7 @@ function frameToShow(queue, current, now, refreshMs) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { ClockEstimate, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs };
+    module.exports = { ClockEstimate, BeaconWatch, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs };
 
 // ---- the page ----
 
@@ -168,6 +229,7 @@ function startPage() {
     // The picture box's proportions, for frames drawn without a picture.
     const boxShape = { width: 720, height: 671 };
     const clock = new ClockEstimate();
+    const beacons = new BeaconWatch();
     const pending = new Map(); // time requests in flight: page time sent
     let queue = []; // frames announced and not yet shown
     let shown = null; // { name, image, due, at } on screen, at: when it appeared
@@ -191,6 +253,7 @@ function startPage() {
     // dark screen), as it is drawn.
     window.yomibanDrawn = [];
     window.yomibanClock = clock;
+    window.yomibanBeacons = beacons;
     // Frames whose announcement came after they were due, by this page's
     // clock: the network was slower than the lead.
     window.yomibanLateAnnouncements = 0;
@@ -398,7 +461,9 @@ function startPage() {
     }
     function askAndGoOn() {
         askTime();
-        askTimer = setTimeout(askAndGoOn, clockAskDelay(asked++));
+        const quickest = clock.known() ? clock.best().roundTrip : Infinity;
+        askTimer = setTimeout(askAndGoOn,
+            clockAskDelay(asked++, performance.now(), beacons.phase(), quickest));
     }
 
     function askTime() {
@@ -439,6 +504,7 @@ function startPage() {
         socket.onopen = () => {
             setStatus("接続しました");
             clock.forget();
+            beacons.forget();
             pressNumber = 0;
             lastShownSeq = -1;
             // A paired phone stays paired across a reload or a short drop.
@@ -448,6 +514,7 @@ function startPage() {
             setTimeout(showSync, 1000);
         };
         socket.onmessage = (event) => {
+            beacons.arrived(performance.now());
             try {
                 handle(JSON.parse(event.data));
             } catch (error) {
@@ -602,6 +669,7 @@ function startPage() {
         // Back from the background or from sleep: the clock anew, at once,
         // and the frame due now, never a replay of the frames missed.
         clock.forget();
+        beacons.forget();
         startAsking();
         if (shown)
             shown.due = undefined;

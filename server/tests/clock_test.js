@@ -3,7 +3,7 @@
 //   node server/tests/clock_test.js
 "use strict";
 const assert = require("assert");
-const { ClockEstimate, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs } =
+const { ClockEstimate, BeaconWatch, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs } =
     require("../page/page.js");
 
 // Each case: round trips as [page sent, program answered, page received], and
@@ -106,24 +106,58 @@ for (const c of cases) {
     assert.strictEqual(frameToShow(afterClick, { due: 0, shownAt: 599800 }, 600300, refresh).seq, 9);
 }
 
-// A phone saving power: requests go at once (3 ms), replies wait for the
-// next beacon (plus 3 ms). With the questions spread over the beacon's period
-// the estimate is off by a few milliseconds after the quick questions, and
-// whatever the beacons' phase the page's own bound covers its true error.
+// A phone saving power: requests take 3 ms, replies 3 ms to the access
+// point and then wait for the phone's next beacon. The page watches when its
+// messages arrive, finds the beacons and aims its questions just before them:
+// after 16 questions the estimate is off by about a millisecond,
+// whatever the beacons' phase (spread over the period, without aiming, it was
+// off by up to 6 ms), and the page's own bound covers its true error.
 {
     const trueOffset = 5000;
-    for (const beaconPhase of [0, 17, 51.2, 90]) {
+    for (const beaconPhase of [0, 17, 51.2, 90, 101.9]) {
         const clock = new ClockEstimate();
+        const beacons = new BeaconWatch();
+        const replies = [];
         let sent = 1000;
         for (let asked = 0; asked < 16; ++asked) {
             const answered = sent + 3;
             const beacon = Math.ceil((answered + 3 - beaconPhase) / beaconMs) * beaconMs + beaconPhase;
-            clock.add(sent, answered + trueOffset, beacon);
-            sent += clockAskDelay(asked);
+            replies.push([sent, answered + trueOffset, beacon]);
+            for (const [from, program, at] of replies.filter(([, , at]) => at <= sent)) {
+                clock.add(from, program, at);
+                beacons.arrived(at);
+            }
+            replies.splice(0, replies.length, ...replies.filter(([, , at]) => at > sent));
+            sent += clockAskDelay(asked, sent, beacons.phase());
         }
+        for (const [from, program, at] of replies)
+            clock.add(from, program, at);
         const error = Math.abs(clock.offset() - trueOffset);
-        assert.ok(error <= 6, `beacons at phase ${beaconPhase}: off by ${error.toFixed(1)} ms`);
+        assert.ok(error <= 1.5, `beacons at phase ${beaconPhase}: off by ${error.toFixed(1)} ms`);
         assert.ok(clock.error() >= error, `beacons at phase ${beaconPhase}: bound ${clock.error()} < ${error}`);
+    }
+}
+
+// The beacons are found where most messages arrive at one phase of their
+// period, across the period's end too, and not on a network without them.
+{
+    const cases = [
+        // [name, arrival times, the phase expected (null: none), within ms]
+        ["at one phase", Array.from({ length: 20 }, (_, i) => 40 + i * 3 * beaconMs), 40, 0.01],
+        ["a few ms apart", Array.from({ length: 20 }, (_, i) => 40 + (i % 4) + i * beaconMs), 40, 0.01],
+        ["across the period's end", Array.from({ length: 20 }, (_, i) => (i % 2 ? 101 : 3) + i * beaconMs), 101, 0.01],
+        ["at every phase", Array.from({ length: 40 }, (_, i) => i * 105), null, 0],
+        ["too few to tell", [40, 40 + beaconMs, 40 + 2 * beaconMs], null, 0],
+    ];
+    for (const [name, arrivals, expected, within] of cases) {
+        const beacons = new BeaconWatch();
+        for (const at of arrivals)
+            beacons.arrived(at);
+        const phase = beacons.phase();
+        if (expected === null)
+            assert.strictEqual(phase, null, name);
+        else
+            assert.ok(phase !== null && Math.abs(phase - expected) <= within, `${name}: ${phase}`);
     }
 }
 
