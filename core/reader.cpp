@@ -358,6 +358,21 @@ void Reader::again()
     readCard();
 }
 
+std::vector<std::string> Reader::frameNames() const
+{
+    try {
+        return deckFrameNames(withTestDeck(m_deck, m_deck.size(), testDeckPath()).order);
+    } catch (const DeckError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return deckFrameNames(m_deck);
+}
+
+std::filesystem::path Reader::testDeckPath() const
+{
+    return m_programFolder / pathFromUtf8(pictureFolderName) / pathFromUtf8(testDeckName);
+}
+
 void Reader::test()
 {
     if (!checkAndApplySpeed())
@@ -365,8 +380,7 @@ void Reader::test()
 
     // Read the test deck into a copy of the reading order first, so that a
     // missing test deck changes nothing.
-    const std::filesystem::path testDeck =
-        m_programFolder / pathFromUtf8(pictureFolderName) / pathFromUtf8(testDeckName);
+    const std::filesystem::path testDeck = testDeckPath();
     std::optional<TestOrder> withTest;
     std::optional<FrameList> frames;
     try {

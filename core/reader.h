@@ -107,6 +107,10 @@ public:
     const CompetitiveSettings& competitiveSettings() const { return m_settings; }
     const TextList& deck() const { return m_deck; }
     const TextList& readingOrder() const { return m_order; }
+    // Every frame the reading can show until the next deck is loaded: the
+    // deck's and those of テスト's card, read from its file now (none of it
+    // when the file cannot be read: テスト says so when it is chosen).
+    std::vector<std::string> frameNames() const;
     // Each card of the reading order of a game: its number and 空札 mark.
     const ReadingOrder& orderCards() const { return m_orderCards; }
     const CardSelection& selection() const { return m_selection; }
@@ -123,6 +127,7 @@ private:
     void next();
     void again();
     void test();
+    std::filesystem::path testDeckPath() const;
     void reset();
     void pause();
     void replay();

@@ -2,6 +2,7 @@
 #include "core/tests/fake_view.h"
 #include "core/tests/temp_folder.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -432,6 +433,23 @@ TEST_F(ReaderTest, MissingTestDeckIsRefusedWithAMessage)
     EXPECT_FALSE(reader.testRun());
     EXPECT_FALSE(window.running);
     EXPECT_EQ(window.availability(), before);
+}
+
+// The pages fetch every picture the reading can show before it is due:
+// テスト's card is read from its own file, with or without a deck.
+TEST_F(ReaderTest, FrameNamesHoldTheDeckAndTheTestCard)
+{
+    const auto has = [](const Strings& names, const std::string& name) {
+        return std::count(names.begin(), names.end(), name) == 1;
+    };
+    for (const std::string name : {"題", "始", "終", "次", "て", "す", "と"})
+        EXPECT_TRUE(has(reader.frameNames(), name)) << "no deck: " << name;
+    loadDeck("\x82\xC4\x82\xA0\r\n"); // てあ: て in both
+    for (const std::string name : {"て", "あ", "す", "と"})
+        EXPECT_TRUE(has(reader.frameNames(), name)) << "a deck: " << name;
+    std::filesystem::remove(folder.path() / "50" / "TEST.krt");
+    EXPECT_TRUE(has(reader.frameNames(), "て"));
+    EXPECT_FALSE(has(reader.frameNames(), "す")) << "the test card's file is gone";
 }
 
 TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)

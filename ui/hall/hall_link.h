@@ -42,7 +42,7 @@ public:
 
     // The display window's blank (B) on the pages too.
     virtual void showBlank(bool on) = 0;
-    // The frames the loaded deck can show (deckFrameNames()): the pages fetch
+    // The frames the reading can show (Reader::frameNames()): the pages fetch
     // their pictures before any is due.
     virtual void showDeckFrames(const std::vector<std::string>& names) = 0;
 

@@ -528,7 +528,7 @@ void MainWindow::setCountdownTimer(std::optional<std::int64_t> atMs)
 void MainWindow::deckChanged()
 {
     if (m_hallLink)
-        m_hallLink->showDeckFrames(deckFrameNames(m_reader.deck()));
+        m_hallLink->showDeckFrames(m_reader.frameNames());
 }
 
 void MainWindow::historyChanged()

@@ -885,10 +885,14 @@ void MainWindowTest::thePagesAreToldTheDecksPictures()
     loadDeck("\x82\xA0\r\n\x82\xA2\r\n"); // あ, い
     QVERIFY(m_window->startHallServer(QHostAddress::LocalHost, 0));
     QVERIFY(hall);
-    QCOMPARE(hall->deckFrames, deckFrameNames(m_window->reader().deck()));
-    QCOMPARE(hall->deckFrames.back(), "い");
+    QCOMPARE(hall->deckFrames, m_window->reader().frameNames());
+    // The deck's morae, then テスト's card's (て).
+    const auto lastTwo = [hall] {
+        return std::vector(hall->deckFrames.end() - 2, hall->deckFrames.end());
+    };
+    QCOMPARE(lastTwo(), (std::vector<std::string>{"い", "て"}));
     loadDeck("\x82\xA6\r\n"); // え
-    QCOMPARE(hall->deckFrames.back(), "え");
+    QCOMPARE(lastTwo(), (std::vector<std::string>{"え", "て"}));
 }
 
 void MainWindowTest::theHallReopensWhereItLastListened()
