@@ -103,25 +103,6 @@ private:
     bool m_afterCr = false;
 };
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void readUtf8(std::string_view bytes, LineSplitter& lines)
 {
     for (std::size_t pos = 0; pos < bytes.size();) {
@@ -211,7 +192,9 @@ FileBytes readWholeFile(const std::filesystem::path& file)
         throw DeckError("ファイルを読めません。");
     if (static_cast<std::uintmax_t>(size) > maxDeckFileBytes)
         throw DeckError("ファイルが大きすぎます（32 MiB まで）。");
-    FileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size)),
+    // Left uninitialised, as the file overwrites it (std::make_unique_for_overwrite,
+    // which emscripten's libc++ lacks).
+    FileBytes bytes{std::unique_ptr<char[]>(new char[static_cast<std::size_t>(size)]),
                     static_cast<std::size_t>(size)};
     if (!stream.read(bytes.data.get(), size))
         throw DeckError("ファイルを読めません。");

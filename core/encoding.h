@@ -27,13 +27,16 @@ private:
 // Converts bytes between two encodings, e.g. EncodingConverter("UTF-8", "CP932").
 //
 // On POSIX systems iconv converts, between any encodings it knows. On Windows
-// the system converts (MultiByteToWideChar, WideCharToMultiByte), between the
-// encodings the program uses: "UTF-8", "CP932", "UTF-16LE" and "UTF-16BE".
-// CP932 is Microsoft's code page 932 on both: Shift_JIS with the NEC and IBM
-// extension rows, in which 0x8160 is U+FF5E ～ and 0x817C is U+FF0D －.
-// glibc's iconv and Windows read every byte sequence alike and write every
-// character alike (encoding_windows.cpp says where their tables part, and how
-// the Windows side is kept to glibc's).
+// the system converts (MultiByteToWideChar, WideCharToMultiByte), and in
+// WebAssembly, whose libc knows no CP932, the program's own table does
+// (encoding_table.cpp), between the encodings the program uses: "UTF-8",
+// "CP932", "UTF-16LE" and "UTF-16BE".
+// CP932 is Microsoft's code page 932 on all three: Shift_JIS with the NEC and
+// IBM extension rows, in which 0x8160 is U+FF5E ～ and 0x817C is U+FF0D －.
+// glibc's iconv, Windows and the table read every byte sequence alike and
+// write every character alike (encoding_windows.cpp says where glibc's and
+// Windows' tables part, and how the Windows side is kept to glibc's; the table
+// is glibc's, code by code).
 class EncodingConverter
 {
 public:
@@ -51,7 +54,7 @@ public:
                  std::size_t pieceSize = std::size_t{256} * 1024);
 
 private:
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     // Windows' code page numbers: 932, 65001 (UTF-8), 1200 and 1201 (UTF-16 LE, BE).
     unsigned m_toCodePage = 0;
     unsigned m_fromCodePage = 0;

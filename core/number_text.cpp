@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 namespace yomiban {
 
@@ -47,10 +49,14 @@ std::optional<double> parseDecimal(std::string_view text)
     if (i != ascii.size())
         return std::nullopt;
 
+    // Read in the classic locale, whatever the user's ("." is the point):
+    // std::from_chars would do, but emscripten's libc++ reads no floating
+    // point with it. A number too large for a double fails, and so does one
+    // too small for it that is not zero.
+    std::istringstream stream(ascii);
+    stream.imbue(std::locale::classic());
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != ascii.data() + ascii.size())
+    if (!(stream >> value) || (value == 0 && ascii.find_first_of("123456789") != std::string::npos))
         return std::nullopt;
     return value;
 }

@@ -4,8 +4,9 @@
 # show; warnings are errors), and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; checks the code with clang-format and
 # clang-tidy (the program's files; scripts/lint.sh alone checks the tests'
-# files too), fuzzes the core and the hall server's readers for a minute, and
-# builds the core for Windows and runs its tests under Wine.
+# files too), fuzzes the core and the hall server's readers for a minute,
+# builds the core for Windows and runs its tests under Wine, and builds it for
+# WebAssembly and runs its tests under Node.
 #
 # The end-to-end tests spend most of their time waiting for the X server and
 # the pages, so the other builds and checks run beside the tests, at the
@@ -14,8 +15,9 @@
 # woken test process (the X server, the frame probe) could wait 100 ms for a
 # nice-19 compiler's turn to end, and miss the frames on screen meanwhile;
 # behind an idle-policy one it waits about 2 ms.
-# Beside the plain tests: the sanitized build, then the Windows build; beside
-# the sanitized tests: the lint, the fuzzing and the Windows tests.
+# Beside the plain tests: the sanitized build, then the Windows build and the
+# WebAssembly build; beside the sanitized tests: the lint, the fuzzing, the
+# Windows tests and the WebAssembly tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -80,6 +82,12 @@ rm -f build/*.status
     { lowest scripts/wine.sh --prefix && lowest scripts/build.sh windows-core; } \
         >build/windows-core-build.log 2>&1 || status=$?
     echo "$status" >build/windows-core-build.status
+    # The core and its tests built with emscripten, run under Node. Debian's
+    # emscripten comes with its system libraries built: a first build builds
+    # none of them.
+    status=0
+    lowest scripts/build.sh web >build/web-build.log 2>&1 || status=$?
+    echo "$status" >build/web-build.status
 ) &
 background+=($!)
 ctest --preset testing -LE frames
@@ -100,7 +108,12 @@ fuzz=$!
     lowest ctest --preset windows-core
 ) >build/windows-core.log 2>&1 &
 windows=$!
-background+=("$lint" "$fuzz" "$windows")
+(
+    wait_status build/web-build.status build/web-build.log
+    lowest ctest --preset web
+) >build/web.log 2>&1 &
+web=$!
+background+=("$lint" "$fuzz" "$windows" "$web")
 ctest --preset sanitize -LE frames
 
 stamp lint
@@ -109,4 +122,6 @@ stamp fuzz
 finish "$fuzz" build/fuzz/ci.log
 stamp windows-core
 finish "$windows" build/windows-core.log
+stamp web
+finish "$web" build/web.log
 stamp done

@@ -218,12 +218,16 @@ TEST(DeckFile, AFifoOrADeviceIsAnErrorAndNeverBlocks)
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no FIFO in its file system and no /dev/null";
 #else
-    TempFolder folder;
     TextList list;
     std::int16_t cursor = 0;
+#ifndef __EMSCRIPTEN__
+    // Node's file system, which the WebAssembly build sees, makes a plain
+    // file for a FIFO.
+    TempFolder folder;
     const auto fifo = folder.path() / "fifo.krt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(readDeckLines(fifo, list, cursor), DeckError);
+#endif
     EXPECT_THROW(readDeckLines("/dev/null", list, cursor), DeckError);
     EXPECT_EQ(list.size(), 0);
     EXPECT_EQ(cursor, 0);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -9,8 +10,12 @@
 TempFolder::TempFolder()
 {
     static std::atomic<int> counter = 0;
+    // The process id alone does not set test programs apart under Node, where
+    // every WebAssembly program is process 42: a random number does.
+    static const unsigned run = std::random_device()();
     m_path = std::filesystem::temp_directory_path() /
-             ("yomiban-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+             ("yomiban-test-" + std::to_string(::getpid()) + "-" + std::to_string(run) + "-" +
+              std::to_string(counter++));
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
 }
