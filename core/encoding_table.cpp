@@ -3,6 +3,7 @@
 // encodings it uses, with its own CP932 table (core/cp932_table.h), which is
 // glibc's.
 
+#include "core/code_pages.h"
 #include "core/cp932_table.h"
 #include "core/encoding.h"
 #include "core/utf8.h"
@@ -14,27 +15,11 @@ namespace yomiban {
 
 namespace {
 
-constexpr unsigned cp932 = 932;
-constexpr unsigned utf8 = 65001;
-constexpr unsigned utf16Le = 1200;
-constexpr unsigned utf16Be = 1201;
-
-// The code page of an encoding name, as iconv spells it; 0 for none.
-unsigned codePageNamed(const char* name)
-{
-    std::string upper(name);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "UTF-8")
-        return utf8;
-    if (upper == "CP932")
-        return cp932;
-    if (upper == "UTF-16LE")
-        return utf16Le;
-    if (upper == "UTF-16BE")
-        return utf16Be;
-    return 0;
-}
+using codepage::cp932;
+using codepage::utf16Be;
+using codepage::utf16Le;
+using codepage::utf16UnitAt;
+using codepage::utf8;
 
 struct Character
 {
@@ -56,14 +41,6 @@ Character readCp932(std::string_view text, std::size_t pos)
         static_cast<std::uint16_t>((byte << 8) | static_cast<unsigned char>(text[pos + 1]));
     const auto character = cp932::characterOf(code);
     return character ? Character{*character, 2} : Character{};
-}
-
-char16_t utf16UnitAt(unsigned codePage, std::string_view bytes, std::size_t pos)
-{
-    const auto first = static_cast<unsigned char>(bytes[pos]);
-    const auto second = static_cast<unsigned char>(bytes[pos + 1]);
-    return static_cast<char16_t>(codePage == utf16Be ? (first << 8) | second
-                                                     : (second << 8) | first);
 }
 
 // A lone surrogate is no character, nor is half a unit.
@@ -127,7 +104,7 @@ bool write(unsigned codePage, char32_t character, std::string& bytes)
 } // namespace
 
 EncodingConverter::EncodingConverter(const char* toEncoding, const char* fromEncoding)
-    : m_toCodePage(codePageNamed(toEncoding)), m_fromCodePage(codePageNamed(fromEncoding))
+    : m_toCodePage(codepage::named(toEncoding)), m_fromCodePage(codepage::named(fromEncoding))
 {
     if (m_toCodePage == 0 || m_fromCodePage == 0)
         throw std::runtime_error(std::string("no conversion from ") + fromEncoding + " to " +

@@ -16,6 +16,7 @@
 //   as those characters' bytes (which it reads back as the look-alikes), where
 //   Windows has no bytes for them: written here as glibc writes them.
 
+#include "core/code_pages.h"
 #include "core/encoding.h"
 #include "core/utf8.h"
 
@@ -33,27 +34,11 @@ namespace yomiban {
 
 namespace {
 
-constexpr unsigned cp932 = 932;
-constexpr unsigned utf8 = CP_UTF8;
-constexpr unsigned utf16Le = 1200;
-constexpr unsigned utf16Be = 1201;
-
-// The code page of an encoding name, as iconv spells it; 0 for none.
-unsigned codePageNamed(const char* name)
-{
-    std::string upper(name);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "UTF-8")
-        return utf8;
-    if (upper == "CP932")
-        return cp932;
-    if (upper == "UTF-16LE")
-        return utf16Le;
-    if (upper == "UTF-16BE")
-        return utf16Be;
-    return 0;
-}
+using codepage::cp932;
+using codepage::utf16Be;
+using codepage::utf16Le;
+using codepage::utf16UnitAt;
+using codepage::utf8;
 
 bool isUtf16(unsigned codePage)
 {
@@ -102,14 +87,6 @@ const OneWayCharacter* glibcOneWay(wchar_t c)
         std::find_if(glibcOneWayCp932.begin(), glibcOneWayCp932.end(),
                      [c](const OneWayCharacter& oneWay) { return oneWay.character == c; });
     return found != glibcOneWayCp932.end() ? found : nullptr;
-}
-
-char16_t utf16UnitAt(unsigned codePage, std::string_view bytes, std::size_t pos)
-{
-    const auto first = static_cast<unsigned char>(bytes[pos]);
-    const auto second = static_cast<unsigned char>(bytes[pos + 1]);
-    return static_cast<char16_t>(codePage == utf16Be ? (first << 8) | second
-                                                     : (second << 8) | first);
 }
 
 // Length in bytes of the character at `pos` of `text` in `codePage`, or 0 when
@@ -242,7 +219,7 @@ void handOn(unsigned codePage, std::string& pending, std::size_t pieceSize, bool
 } // namespace
 
 EncodingConverter::EncodingConverter(const char* toEncoding, const char* fromEncoding)
-    : m_toCodePage(codePageNamed(toEncoding)), m_fromCodePage(codePageNamed(fromEncoding))
+    : m_toCodePage(codepage::named(toEncoding)), m_fromCodePage(codepage::named(fromEncoding))
 {
     if (m_toCodePage == 0 || m_fromCodePage == 0)
         throw std::runtime_error(std::string("no conversion from ") + fromEncoding + " to " +
