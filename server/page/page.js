@@ -102,13 +102,15 @@ function frameDueAt(queue, now, refreshMs) {
 // questions are spread over the beacon's period, each a golden-ratio step of
 // it further on than the one before, never in a burst at one phase of it.
 // Once the messages' arrivals show the beacons (most of them come at one
-// phase of the period), each question is aimed a little before that phase, by
-// a margin of 5-17 ms that moves on by a golden-ratio step with each
-// question: the reply must reach the access point before the beacon, which
-// takes it a Wi-Fi hop and the program's answer, so a question aimed too
-// close waits a whole period and is passed over, while one that makes it has
-// a round trip little longer than its margin. 24 questions in the first 4 s,
-// then one every 3 s or so.
+// phase of the period), each question is aimed a little before that phase:
+// the reply must reach the access point before the beacon, which takes it a
+// Wi-Fi hop and the program's answer, so a question aimed too close waits a
+// whole period and is passed over, while one that makes it has a round trip
+// little longer than its margin. The margin moves on by a golden-ratio step
+// with each question, over 5-17 ms at first and, once a question has made
+// it, around the quickest round trip so far: narrower margins may find a
+// quicker one, wider ones keep one about as quick among the round trips
+// kept. 24 questions in the first 4 s, then one every 3 s or so.
 const beaconMs = 102.4;
 const golden = 0.6180339887;
 const quickClockAsks = 24;
@@ -117,16 +119,17 @@ function clockAskDelay(asked, now = 0, beaconPhase = null, quickest = Infinity) 
     const every = asked < quickClockAsks ? beaconMs : steadyClockAskMs;
     if (beaconPhase === null)
         return every + beaconMs * golden - (every % beaconMs);
-    // Once a question has made it, round its margin: narrower ones may find
-    // a quicker round trip, wider ones keep one about as quick among the
-    // round trips kept.
     const narrowest = Math.max(1, Math.min(5, quickest - 6));
     const widest = Math.min(17, Math.max(narrowest + 8, quickest + 2));
     const margin = narrowest + (widest - narrowest) * ((asked * golden) % 1);
     const from = now + every - beaconMs / 2;
     const aim = beaconPhase - margin;
-    const wait = (((aim - from) % beaconMs) + beaconMs) % beaconMs;
-    return every - beaconMs / 2 + wait;
+    return every - beaconMs / 2 + phaseOf(aim - from);
+}
+
+// Where `time` falls in the beacon's period, 0 to 102.4 ms.
+function phaseOf(time) {
+    return ((time % beaconMs) + beaconMs) % beaconMs;
 }
 
 // When the beacons of a phone saving power come, as a phase of the beacon's
@@ -140,7 +143,7 @@ class BeaconWatch {
     }
 
     arrived(at) {
-        this.phases.push(((at % beaconMs) + beaconMs) % beaconMs);
+        this.phases.push(phaseOf(at));
         if (this.phases.length > this.keep)
             this.phases.shift();
     }
@@ -158,7 +161,7 @@ class BeaconWatch {
         for (const start of this.phases) {
             let count = 0;
             for (const phase of this.phases) {
-                if ((((phase - start) % beaconMs) + beaconMs) % beaconMs < width)
+                if (phaseOf(phase - start) < width)
                     ++count;
             }
             if (count > most) {
