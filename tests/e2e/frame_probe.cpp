@@ -343,6 +343,18 @@ Names turnFrames(const std::string* previous, const std::string* next)
     return frames;
 }
 
+// The missed frames in frames[from, to) that had to fit in the probe's gaps.
+// A missed frame of the picture the probe last saw needs no gap: a look at it
+// shows the same picture, so "、 ら 、" seen as "、" missed ら alone.
+std::size_t unseenFrames(const Names& frames, std::size_t from, std::size_t to,
+                         const std::string& onScreen)
+{
+    std::size_t unseen = 0;
+    for (std::size_t k = from; k < to; ++k)
+        unseen += frames[k] != onScreen ? 1 : 0;
+    return unseen;
+}
+
 // How many frames of `expected` the seen frames skip, if they are the turn
 // seen with some frames missed; nothing if they show anything else, or if a
 // missed frame cannot be the probe's doing. Every frame stays on screen for at
@@ -365,9 +377,11 @@ std::optional<std::size_t> missedFrames(const std::vector<Sighting>& seenTurn,
         for (std::size_t j = 0; j <= m; ++j) {
             if (fewest[i][j] == none)
                 continue;
+            const std::string onScreen = i > 0 ? seenTurn[i - 1].name : std::string();
             for (std::size_t k = j; k < m; ++k) {
                 const std::size_t skipped = k - j;
-                if (static_cast<double>(skipped) * intervalMs / 2 > seenTurn[i].stalled)
+                if (static_cast<double>(unseenFrames(turn, j, k, onScreen)) * intervalMs / 2 >
+                    seenTurn[i].stalled)
                     break;
                 if (turn[k] == seenTurn[i].name)
                     fewest[i + 1][k + 1] = std::min(fewest[i + 1][k + 1], fewest[i][j] + skipped);
@@ -602,14 +616,17 @@ std::vector<std::size_t> alignment(const std::vector<Sighting>& seen, const Name
     // interval each, within its gaps since the sighting before) are its
     // doing; at most `missable` others may be missed.
     std::size_t unexcused = 0;
+    std::string onScreen;
     for (const Sighting& sighting : seen) {
         const std::size_t from = next;
         while (next < frames.size() && frames[next] != sighting.name)
             ++next;
         if (next == frames.size())
             return {};
-        if (static_cast<double>(next - from) * intervalMs / 2 > sighting.stalled)
+        if (static_cast<double>(unseenFrames(frames, from, next, onScreen)) * intervalMs / 2 >
+            sighting.stalled)
             unexcused += next - from;
+        onScreen = sighting.name;
         at.push_back(next++);
     }
     if (at.empty() || at.back() + 1 != frames.size() || unexcused > missable)
