@@ -292,6 +292,10 @@ void HallConnections::readRequest(QTcpSocket* socket)
         respond(socket, 200, "text/javascript; charset=utf-8",
                 resourceBytes(QStringLiteral("page.js")));
         return;
+    case hall::Resource::ScreenScript:
+        respond(socket, 200, "text/javascript; charset=utf-8",
+                resourceBytes(QStringLiteral("screen.js")));
+        return;
     case hall::Resource::Style:
         respond(socket, 200, "text/css; charset=utf-8", resourceBytes(QStringLiteral("page.css")));
         return;

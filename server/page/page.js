@@ -49,39 +49,7 @@ class ClockEstimate {
     }
 }
 
-// ---- the pictures ----
-
-// Each picture by its address, fetched and decoded once, ahead of its frame.
-// One whose fetch failed (a connection dropped on the way) is forgotten, so
-// that the next time it is asked for (its frame announced, or the deck's list
-// sent again on reconnecting) it is fetched again rather than kept broken.
-class PictureCache {
-    // makeImage: () => an object with `src` and `decode()`, as an Image.
-    constructor(makeImage) {
-        this.makeImage = makeImage;
-        this.images = new Map();
-    }
-
-    // The picture at `src`, fetching it if need be; `decoded(image)` is
-    // called once it is ready to draw.
-    get(src, decoded) {
-        if (!src)
-            return null;
-        let image = this.images.get(src);
-        if (!image) {
-            image = this.makeImage();
-            image.src = src;
-            this.images.set(src, image);
-            image.decode().then(
-                () => decoded(image),
-                () => {
-                    if (this.images.get(src) === image)
-                        this.images.delete(src);
-                });
-        }
-        return image;
-    }
-}
+// The pictures and their drawing are screen.js's, loaded before this file.
 
 // Which of the announced frames is on screen at a display refresh at program
 // time `now`: the last one due no later than half a refresh after it, so that
@@ -217,7 +185,7 @@ function frameToShow(queue, current, now, refreshMs) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { ClockEstimate, BeaconWatch, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs };
+    module.exports = { ClockEstimate, BeaconWatch, frameDueAt, frameToShow, clockAskDelay, beaconMs };
 
 // ---- the page ----
 
@@ -225,12 +193,10 @@ if (typeof document !== "undefined")
     startPage();
 
 function startPage() {
-    const canvas = document.getElementById("screen");
+    const screen = new FrameScreen(document.getElementById("screen"),
+        getComputedStyle(document.body).fontFamily);
     const status = document.getElementById("status");
     const hint = document.getElementById("hint");
-    const context = canvas.getContext("2d");
-    // The picture box's proportions, for frames drawn without a picture.
-    const boxShape = { width: 720, height: 671 };
     const clock = new ClockEstimate();
     const beacons = new BeaconWatch();
     const pending = new Map(); // time requests in flight: page time sent
@@ -290,43 +256,13 @@ function startPage() {
     }
 
     function resize() {
-        const ratio = window.devicePixelRatio || 1;
-        canvas.width = Math.round(canvas.clientWidth * ratio);
-        canvas.height = Math.round(canvas.clientHeight * ratio);
+        screen.resize();
         dirty = true;
     }
 
     // Where the picture is on the screen, in CSS pixels: tests check that
     // nothing covers it.
-    window.yomibanPictureRect = () => {
-        const ratio = window.devicePixelRatio || 1;
-        const area = letterboxed(boxShape.width, boxShape.height);
-        const at = canvas.getBoundingClientRect();
-        return { x: at.left + area.x / ratio, y: at.top + area.y / ratio, w: area.w / ratio, h: area.h / ratio };
-    };
-
-    function letterboxed(width, height) {
-        const scale = Math.min(canvas.width / width, canvas.height / height);
-        const w = Math.round(width * scale);
-        const h = Math.round(height * scale);
-        return { x: Math.round((canvas.width - w) / 2), y: Math.round((canvas.height - h) / 2), w, h };
-    }
-
-    function fittedText(text, area, colour) {
-        if (!text)
-            return;
-        const inner = { w: area.w * 0.8, h: area.h * 0.8 };
-        let size = inner.h;
-        context.font = `bold ${size}px ${getComputedStyle(document.body).fontFamily}`;
-        while (size > 8 && context.measureText(text).width > inner.w) {
-            size = Math.floor(size * 0.9);
-            context.font = `bold ${size}px ${getComputedStyle(document.body).fontFamily}`;
-        }
-        context.fillStyle = colour;
-        context.textAlign = "center";
-        context.textBaseline = "middle";
-        context.fillText(text, area.x + area.w / 2, area.y + area.h / 2);
-    }
+    window.yomibanPictureRect = () => screen.pictureRect();
 
     function noteDrawn() {
         let what = "";
@@ -343,35 +279,7 @@ function startPage() {
 
     function draw() {
         noteDrawn();
-        context.fillStyle = "#000";
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        if (blank)
-            return;
-        if (countdown) {
-            const area = letterboxed(boxShape.width, boxShape.height);
-            context.fillStyle = countdown.warned ? "#B00020" : "#FFFFFF";
-            context.fillRect(area.x, area.y, area.w, area.h);
-            fittedText(countdown.text, area, countdown.warned ? "#FFFFFF" : "#000000");
-        } else if (shown) {
-            const image = shown.image;
-            if (image && image.complete && image.naturalWidth > 0) {
-                const area = letterboxed(image.naturalWidth, image.naturalHeight);
-                context.drawImage(image, area.x, area.y, area.w, area.h);
-            } else if (shown.name) {
-                const area = letterboxed(boxShape.width, boxShape.height);
-                context.fillStyle = "#FFFFFF";
-                context.fillRect(area.x, area.y, area.w, area.h);
-                if (shown.name !== "、")
-                    fittedText(shown.name, area, "#000000");
-            }
-        }
-        if (paused) {
-            const area = letterboxed(boxShape.width, boxShape.height);
-            const band = { x: area.x, y: area.y + area.h * 0.4, w: area.w, h: area.h * 0.2 };
-            context.fillStyle = "rgba(0, 0, 0, 0.75)";
-            context.fillRect(band.x, band.y, band.w, band.h);
-            fittedText("中断", band, "#FFFFFF");
-        }
+        screen.draw({ blank, countdown, frame: shown, paused });
     }
 
     function refresh(time) {
@@ -387,8 +295,7 @@ function startPage() {
             lastShownSeq = Math.max(lastShownSeq, due.seq);
             countdown = null;
             dirty = true;
-            const image = shown.image;
-            const standIn = !!image && !(image.complete && image.naturalWidth > 0);
+            const standIn = !!shown.image && !pictureReady(shown.image);
             window.yomibanShown.push({ seq: due.seq, name: due.name, at: now, standIn });
         }
         if (dirty) {
@@ -665,7 +572,7 @@ function startPage() {
     window.addEventListener("resize", resize);
     // The operator's panel coming or going changes the picture's space too.
     if (typeof ResizeObserver !== "undefined")
-        new ResizeObserver(resize).observe(canvas);
+        new ResizeObserver(resize).observe(screen.canvas);
     document.addEventListener("visibilitychange", () => {
         if (document.visibilityState !== "visible")
             return;

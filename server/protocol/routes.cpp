@@ -70,6 +70,8 @@ Route routeFor(const HttpRequest& request)
         return serve(Resource::Page);
     if (path == "/page.js")
         return serve(Resource::Script);
+    if (path == "/screen.js")
+        return serve(Resource::ScreenScript);
     if (path == "/page.css")
         return serve(Resource::Style);
     if (path == "/awake.webm")

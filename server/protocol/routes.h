@@ -13,6 +13,7 @@ enum class Resource
 {
     Page,
     Script,
+    ScreenScript,
     Style,
     KeepAwakeVideo,
     Picture,

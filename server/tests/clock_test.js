@@ -3,8 +3,9 @@
 //   node server/tests/clock_test.js
 "use strict";
 const assert = require("assert");
-const { ClockEstimate, BeaconWatch, PictureCache, frameDueAt, frameToShow, clockAskDelay, beaconMs } =
+const { ClockEstimate, BeaconWatch, frameDueAt, frameToShow, clockAskDelay, beaconMs } =
     require("../page/page.js");
+const { PictureCache } = require("../page/screen.js");
 
 // Each case: round trips as [page sent, program answered, page received], and
 // the offset (program − page) the estimate must give, within `within` ms.

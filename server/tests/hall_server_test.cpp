@@ -335,6 +335,7 @@ void HallServerTest::requestsOutsideTheRoutesAreRefused() const
     } cases[] = {
         {"GET / HTTP/1.1\r\n" + host + "\r\n", 200},
         {"GET /page.js HTTP/1.1\r\n\r\n", 200},
+        {"GET /screen.js HTTP/1.1\r\n\r\n", 200},
         {"GET /frame/%E3%81%82.png HTTP/1.1\r\n\r\n", 200},
         {"GET /frame/%E3%81%84.png HTTP/1.1\r\n\r\n", 404}, // no picture in this folder
         {"GET /frame/..%2F..%2Fetc%2Fpasswd.png HTTP/1.1\r\n\r\n", 404},

@@ -199,6 +199,7 @@ TEST(Routes, OnlyThePageAndPicturesByFrameNameAreServed)
         {"/", 200, Resource::Page, ""},
         {"/?from=qr", 200, Resource::Page, ""},
         {"/page.js", 200, Resource::Script, ""},
+        {"/screen.js", 200, Resource::ScreenScript, ""},
         {"/page.css", 200, Resource::Style, ""},
         {"/awake.webm", 200, Resource::KeepAwakeVideo, ""},
         {"/frame/%E3%81%82.png", 200, Resource::Picture, "あ"},
