@@ -3,6 +3,11 @@
 // white; the fixed pictures have calm backgrounds of their own.
 //
 // Usage: yomiban_make_pictures OUTPUT_FOLDER [FONT_FILE]
+//        yomiban_make_pictures --png BITMAP_FOLDER PNG_FOLDER
+//
+// The second form copies a folder's bitmaps as PNG for the reader in a
+// browser, each named by its frame name's UTF-8 bytes in hexadecimal
+// (E38182.png for あ): a name every file system and zip tool keeps as it is.
 //
 // Each picture is drawn as an ink coverage mask and written as an 8-bit indexed
 // bitmap, run-length encoded, whose palette blends the background into the ink
@@ -218,6 +223,31 @@ QStringList kanaFrameNames()
     return names;
 }
 
+int writePngCopies(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    QDir target(to);
+    if (!target.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(to));
+        return 1;
+    }
+    const QStringList bitmaps = source.entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    if (bitmaps.isEmpty()) {
+        std::fprintf(stderr, "no bitmaps in %s\n", qPrintable(from));
+        return 1;
+    }
+    for (const QString& file : bitmaps) {
+        const QImage picture(source.filePath(file));
+        const QString name = file.chopped(4);
+        const QString png = QString::fromLatin1(name.toUtf8().toHex().toUpper()) + ".png";
+        if (picture.isNull() || !picture.save(target.filePath(png), "PNG")) {
+            std::fprintf(stderr, "cannot convert %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -226,6 +256,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--png"))
+        return writePngCopies(args[2], args[3]);
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [FONT_FILE]\n", argv[0]);
         return 2;

@@ -6,8 +6,10 @@
 
 #include "core/reader.h"
 #include "core/utf8.h"
+#include "ui/timing/frame_schedule.h"
 #include "web/js_reader_view.h"
 
+#include <cmath>
 #include <emscripten/bind.h>
 
 namespace yomiban {
@@ -38,6 +40,47 @@ void countdownTick(Reader& reader, double nowMs)
 int phaseOf(const Reader& reader)
 {
     return static_cast<int>(reader.phase());
+}
+
+// The frame timer's schedule for a page's refreshes, in milliseconds as
+// requestAnimationFrame gives them (fractions kept to the nanosecond).
+class PageSchedule
+{
+public:
+    void start(double nowMs) { m_schedule.start(ns(nowMs)); }
+    void stop() { m_schedule.stop(); }
+    void setInterval(int milliseconds, double nowMs)
+    {
+        m_schedule.setInterval(milliseconds, ns(nowMs));
+    }
+    bool isDue(double nowMs) const { return m_schedule.isDue(ns(nowMs)); }
+    void beginTick(double wokeMs) { m_schedule.beginTick(ns(wokeMs)); }
+    void frameShown(double atMs) { m_schedule.frameShown(ns(atMs)); }
+    void endTick() { m_schedule.endTick(); }
+    bool running() const { return m_schedule.running(); }
+    bool inTick() const { return m_schedule.inTick(); }
+    int interval() const { return m_schedule.interval(); }
+    double nextDue() const { return ms(m_schedule.nextDue()); }
+    double tickDue() const { return ms(m_schedule.tickDue()); }
+    bool reanchored() const { return m_schedule.reanchored(); }
+
+private:
+    static FrameSchedule::Nanoseconds ns(double milliseconds)
+    {
+        return static_cast<FrameSchedule::Nanoseconds>(
+            std::llround(milliseconds * FrameSchedule::nanosecondsPerMillisecond));
+    }
+    static double ms(FrameSchedule::Nanoseconds nanoseconds)
+    {
+        return static_cast<double>(nanoseconds) / FrameSchedule::nanosecondsPerMillisecond;
+    }
+
+    FrameSchedule m_schedule;
+};
+
+std::string speedTextOf(const Reader& reader)
+{
+    return reader.speedText();
 }
 
 } // namespace
@@ -75,7 +118,26 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
         .function("frameTick", &Reader::frameTick)
         .function("memorise", &memorise)
         .function("countdownTick", &countdownTick)
-        .function("phase", &phaseOf);
+        .function("phase", &phaseOf)
+        .function("speedText", &speedTextOf)
+        .function("autoNext", &Reader::autoNext)
+        .function("testRun", &Reader::testRun);
+
+    class_<PageSchedule>("FrameSchedule")
+        .constructor<>()
+        .function("start", &PageSchedule::start)
+        .function("stop", &PageSchedule::stop)
+        .function("setInterval", &PageSchedule::setInterval)
+        .function("isDue", &PageSchedule::isDue)
+        .function("beginTick", &PageSchedule::beginTick)
+        .function("frameShown", &PageSchedule::frameShown)
+        .function("endTick", &PageSchedule::endTick)
+        .function("running", &PageSchedule::running)
+        .function("inTick", &PageSchedule::inTick)
+        .function("interval", &PageSchedule::interval)
+        .function("nextDue", &PageSchedule::nextDue)
+        .function("tickDue", &PageSchedule::tickDue)
+        .function("reanchored", &PageSchedule::reanchored);
 }
 
 } // namespace yomiban

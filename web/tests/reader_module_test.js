@@ -3,9 +3,29 @@
 // Run by ctest: node reader_module_test.js PATH/yomiban_web.js
 "use strict";
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
 
 const modulePath = process.argv[2];
+const { RefreshTimer } = require("../page/reader.js");
+
+// Frames on a display's refreshes: a timer ticked at each refresh of a 60 Hz
+// screen, a frame counted as shown at the refresh its tick ran at. Returns the
+// refresh times at which ticks ran; `stallAt` skips the refreshes of a stall.
+function refreshTicks(Module, intervalMs, frames, stall = null) {
+    const refreshMs = 1000 / 60;
+    const shownAt = [];
+    const timer = new RefreshTimer(new Module.FrameSchedule(), () => shownAt.push(time));
+    let time = 1000;
+    timer.setInterval(intervalMs, time);
+    timer.start(time);
+    while (shownAt.length < frames) {
+        time += refreshMs;
+        if (stall && time > stall.at && time < stall.at + stall.ms)
+            continue;
+        timer.refresh(time, refreshMs);
+    }
+    timer.schedule.delete();
+    return shownAt;
+}
 
 // Records every call the reader makes; the timer runs only when ticked.
 function recordingView(Module) {
@@ -23,10 +43,7 @@ function recordingView(Module) {
 
 async function main() {
     const createYomiban = require(modulePath);
-    // Node's fetch() reads no file path: the page's loader fetches, this test hands the bytes.
-    const Module = await createYomiban({
-        wasmBinary: fs.readFileSync(modulePath.replace(/\.js$/, ".wasm")),
-    });
+    const Module = await createYomiban();
     const { view, calls } = recordingView(Module);
     const named = (name) => calls.filter((call) => call.name === name);
     Module.FS.mkdir("/program");
@@ -65,7 +82,32 @@ async function main() {
     assert.equal(named("deckChanged").length, 1);
     reader.delete();
     view.delete();
-    console.log("yomiban_web: a deck loaded, a card read, a bad deck refused");
+
+    // Each frame starts at the refresh nearest its due time, on the schedule:
+    // at 100 ms every frame is within half a refresh of it, and after a stall
+    // (the tab or the machine) none is on screen for under half its interval.
+    for (const { intervalMs, stall } of [
+        { intervalMs: 100, stall: null },
+        { intervalMs: 500, stall: null },
+        { intervalMs: 20, stall: null },
+        { intervalMs: 100, stall: { at: 1450, ms: 370 } },
+        { intervalMs: 20, stall: { at: 1450, ms: 370 } },
+    ]) {
+        const shownAt = refreshTicks(Module, intervalMs, 30, stall);
+        const what = `at ${intervalMs} ms${stall ? " with a stall" : ""}`;
+        for (let i = 1; i < shownAt.length; ++i) {
+            assert.ok(shownAt[i] - shownAt[i - 1] >= intervalMs / 2,
+                `${what}: frame ${i - 1} on screen ${shownAt[i] - shownAt[i - 1]} ms`);
+        }
+        if (!stall) {
+            for (let i = 0; i < shownAt.length && intervalMs >= 2 * 1000 / 60; ++i) {
+                const due = 1000 + (i + 1) * intervalMs;
+                assert.ok(Math.abs(shownAt[i] - due) <= 1000 / 120 + 1e-6,
+                    `${what}: frame ${i} due at ${due} shown at ${shownAt[i]}`);
+            }
+        }
+    }
+    console.log("yomiban_web: a deck loaded, a card read, a bad deck refused, frames on refreshes");
 }
 
 main().catch((error) => {

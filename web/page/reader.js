@@ -1,0 +1,552 @@
+// よみばん in a browser: the reader of the desktop program (the module
+// yomiban_web.js, the same C++ core) with this page as its window. Each frame
+// is drawn at the display refresh nearest its time on the frame schedule.
+"use strict";
+
+// ---- the frame timer on the display's refreshes ----
+
+// The reader's frame timer, ticked by requestAnimationFrame. A tick due by
+// the refresh nearest it (within half a refresh after `time`) runs at that
+// refresh, and its frame counts as shown then: on every screen a frame
+// starts with a refresh, the best any screen can do. A frame shown later
+// than half its interval (the tab or the machine stalled) re-anchors the
+// schedule there, so it stays for its whole interval and none is cut short.
+class RefreshTimer {
+    // schedule: a Module.FrameSchedule; tick: runs the reader's frame tick.
+    constructor(schedule, tick) {
+        this.schedule = schedule;
+        this.tick = tick;
+    }
+
+    // The reader calls these from inside a tick too: the schedule then starts
+    // from the tick's own anchor.
+    start(now) {
+        this.schedule.start(now);
+    }
+
+    stop() {
+        this.schedule.stop();
+    }
+
+    setInterval(milliseconds, now) {
+        this.schedule.setInterval(milliseconds, now);
+    }
+
+    // A refresh at `time`, `refreshMs` after the one before: whether a tick ran.
+    // One tick a refresh at most: two frames drawn at one refresh would show
+    // only the second.
+    refresh(time, refreshMs) {
+        if (!this.schedule.isDue(time + refreshMs / 2))
+            return false;
+        this.schedule.beginTick(time);
+        try {
+            this.tick();
+        } finally {
+            this.schedule.frameShown(time);
+            this.schedule.endTick();
+        }
+        return true;
+    }
+}
+
+// The interval between refreshes, followed as they come: jumps of a stalled
+// tab are not the display's.
+function nextRefreshEstimate(estimateMs, sinceLastMs) {
+    if (sinceLastMs > 4 && sinceLastMs < 50)
+        return estimateMs * 0.9 + sinceLastMs * 0.1;
+    return estimateMs;
+}
+
+// A picture's file: its frame name's UTF-8 bytes in hexadecimal, a name that
+// every file system and zip tool keeps as it is.
+function pictureFile(frameName) {
+    let hex = "";
+    for (const byte of new TextEncoder().encode(frameName))
+        hex += byte.toString(16).toUpperCase().padStart(2, "0");
+    return `pictures/${hex}.png`;
+}
+
+// The settings kept between visits, with the desktop program's defaults.
+const settingDefaults = { speed: "500", auto: false, competitive: false };
+
+function loadSettings(storage) {
+    const settings = { ...settingDefaults };
+    try {
+        const saved = JSON.parse(storage.getItem("yomiban.settings") || "{}");
+        if (typeof saved.speed === "string" && /^[0-9]{1,4}$/.test(saved.speed))
+            settings.speed = saved.speed;
+        if (typeof saved.auto === "boolean")
+            settings.auto = saved.auto;
+        if (typeof saved.competitive === "boolean")
+            settings.competitive = saved.competitive;
+    } catch (error) {
+        // Unreadable settings (storage refused, or damaged): the defaults.
+    }
+    return settings;
+}
+
+function saveSettings(storage, settings) {
+    try {
+        storage.setItem("yomiban.settings", JSON.stringify(settings));
+    } catch (error) {
+        // Storage refused (a private window, or full): the settings last this visit.
+    }
+}
+
+// The largest deck the reader accepts; a larger file is refused by the
+// reader's own message, from its first bytes beyond the limit alone.
+const largestDeckBytes = 32 * 1024 * 1024;
+
+if (typeof module !== "undefined")
+    module.exports = { RefreshTimer, nextRefreshEstimate, pictureFile, loadSettings, saveSettings, largestDeckBytes };
+
+// ---- the page ----
+
+if (typeof document !== "undefined")
+    startReader().catch((error) => {
+        document.getElementById("loading").textContent =
+            `よみばんを起動できませんでした。このブラウザーでは動かない可能性があります。（${error}）`;
+    });
+
+async function startReader() {
+    const Module = await createYomiban();
+    const $ = (id) => document.getElementById(id);
+    const canvas = $("Image1");
+    const screen = new FrameScreen(canvas, getComputedStyle(document.body).fontFamily);
+    const pictures = new PictureCache(() => new Image());
+    const knownPictures = new Set(yomibanPictures);
+    const settings = loadSettings(localStorage);
+    const commandNames = ["Start", "Next", "Again", "Shuffle", "Test", "Load", "Reset", "Pause", "Replay"];
+
+    let shown = null; // { name, image } on screen
+    let countdown = null;
+    let paused = false;
+    let dirty = true;
+    let available = [];
+    let countdownTimer = 0;
+    let wakeLock = null; // a promise of the screen's wake lock, while a game is on
+    const messages = [];
+    // Inside a tick, "now" is the tick's refresh; the schedule anchors there.
+    let refreshAt = 0;
+    let reader = null;
+    const timer = new RefreshTimer(new Module.FrameSchedule(), () => reader.frameTick());
+    function now() {
+        return timer.schedule.inTick() ? refreshAt : performance.now();
+    }
+    // Reading, Paused and CardRead: a game or a test run is under way.
+    const isReading = () => reader !== null && reader.phase() >= 5;
+    const readingPhase = 5;
+
+    // What the tests read: every frame put on screen, at the refresh it
+    // appeared on (requestAnimationFrame's time) and its time on the schedule.
+    window.yomibanShown = [];
+
+    Module.FS.mkdir("/program");
+    Module.FS.mkdir("/decks");
+    for (const [name, data] of Object.entries(yomibanFiles)) {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        Module.FS.writeFile(name === "TEST.krt" ? "/program/TEST.krt" : `/decks/${name}`, bytes);
+    }
+
+    function load(frame) {
+        if (!frame || !frame.picture || !knownPictures.has(frame.name))
+            return null;
+        const src = pictureFile(frame.name);
+        return pictures.get(src, (image) => {
+            if (shown && shown.image === image)
+                dirty = true;
+        });
+    }
+
+    function draw() {
+        screen.draw({ countdown, frame: shown, paused });
+    }
+
+    // The frame shown last and not yet drawn, for window.yomibanShown.
+    let unrecorded = null;
+    function drawNow(time) {
+        draw();
+        dirty = false;
+        if (unrecorded) {
+            window.yomibanShown.push({ ...unrecorded, at: time, standIn: !!shown.image && !pictureReady(shown.image) });
+            unrecorded = null;
+        }
+    }
+
+    function setCommand(element, on) {
+        element.disabled = !on;
+    }
+
+    function showNextMessage() {
+        const dialog = $("message");
+        if (dialog.open || messages.length === 0)
+            return;
+        $("messageText").textContent = messages.shift();
+        dialog.showModal();
+    }
+    $("message").addEventListener("close", () => {
+        showNextMessage();
+        $("cmdNext").focus();
+    });
+
+    const view = Module.ReaderView.implement({
+        showFrame(frame) {
+            shown = { name: frame.name, image: load(frame) };
+            countdown = null;
+            dirty = true;
+            unrecorded = { name: frame.name, due: timer.schedule.inTick() ? timer.schedule.tickDue() : null };
+            // A tick's frame is drawn at its own refresh; any other (a
+            // command's) at the next.
+            if (timer.schedule.inTick())
+                drawNow(refreshAt);
+        },
+        prepareFrame(frame) {
+            load(frame);
+        },
+        prepareFramesAfter(frames) {
+            for (const frame of frames)
+                load(frame);
+        },
+        showAvailability(list) {
+            available = list;
+            for (const element of document.querySelectorAll("[data-command]"))
+                setCommand(element, !!list[Module.Command[element.dataset.command].value]);
+            const reading = isReading();
+            $("mnuCompetitive").disabled = reading;
+            $("mnuMemorise").disabled = reading;
+            keepAwake(reading);
+        },
+        showCount(text) {
+            $("txtCount").value = text;
+        },
+        showSpeed(text) {
+            $("Text1").value = text;
+        },
+        // The speed in force: kept for the next visit.
+        showSlider(value) {
+            $("HScroll1").value = value;
+            settings.speed = String(value);
+            saveSettings(localStorage, settings);
+        },
+        showAuto(on) {
+            $("mnuAuto").setAttribute("aria-checked", String(on));
+            $("cmdNext").textContent = on ? "自動" : "次の札";
+            settings.auto = on;
+            saveSettings(localStorage, settings);
+        },
+        showPaused(on) {
+            paused = on;
+            $("mnuPause").firstChild.textContent = on ? "再開(" : "中断(";
+            dirty = true;
+        },
+        startTimer() {
+            timer.start(now());
+        },
+        stopTimer() {
+            timer.stop();
+        },
+        setTimerInterval(milliseconds) {
+            timer.setInterval(milliseconds, now());
+        },
+        showCountdown(value) {
+            countdown = { text: value.text, warned: value.warned };
+            dirty = true;
+        },
+        setCountdownTimer(atMs) {
+            clearTimeout(countdownTimer);
+            if (atMs === null)
+                return;
+            countdownTimer = setTimeout(() => reader.countdownTick(performance.now()),
+                Math.max(0, atMs - performance.now()));
+        },
+        historyChanged() {},
+        deckChanged() {},
+        showMessage(text) {
+            messages.push(text);
+            showNextMessage();
+        },
+    });
+
+    reader = new Module.Reader(view, "/program");
+
+    reader.startUp();
+    if (settings.speed !== settingDefaults.speed)
+        reader.sliderMoved(Number(settings.speed));
+    if (settings.auto)
+        reader.toggleAuto();
+    reader.setCompetitive(settings.competitive);
+    $("mnuCompetitive").setAttribute("aria-checked", String(settings.competitive));
+
+    let refreshMs = 1000 / 60;
+    let lastRefresh = 0;
+    function refresh(time) {
+        if (lastRefresh > 0)
+            refreshMs = nextRefreshEstimate(refreshMs, time - lastRefresh);
+        lastRefresh = time;
+        refreshAt = time;
+        timer.refresh(time, refreshMs);
+        if (dirty)
+            drawNow(time);
+        requestAnimationFrame(refresh);
+    }
+    requestAnimationFrame(refresh);
+
+    // Every picture, decoded once the page is up: none waits for its frame.
+    // The tests wait for them: how many were decoded, once all were tried.
+    window.yomibanPicturesDecoded = null;
+    setTimeout(() => {
+        const decoded = yomibanPictures.map((name) =>
+            pictures.get(pictureFile(name), () => {}).decode().then(() => 1, () => 0));
+        Promise.all(decoded).then((each) => {
+            window.yomibanPicturesDecoded = each.reduce((a, b) => a + b, 0);
+        });
+    }, 0);
+
+    function resize() {
+        screen.resize();
+        dirty = true;
+    }
+    window.addEventListener("resize", resize);
+    if (typeof ResizeObserver !== "undefined")
+        new ResizeObserver(resize).observe(canvas);
+    resize();
+
+    // ---- commands ----
+
+    function run(name) {
+        if (name === "Load") {
+            if (reader.available(Module.Command.Load))
+                $("deckFile").click();
+            return;
+        }
+        const command = Module.Command[name];
+        if (reader.available(command))
+            reader.run(command);
+    }
+
+    for (const element of document.querySelectorAll("[data-command]")) {
+        element.addEventListener("click", () => {
+            closeMenus();
+            run(element.dataset.command);
+        });
+    }
+    $("Text1").addEventListener("input", () => reader.speedTyped($("Text1").value));
+    $("txtCount").addEventListener("input", () => reader.countEdited($("txtCount").value));
+    $("HScroll1").addEventListener("input", () => {
+        reader.sliderMoved(Number($("HScroll1").value));
+        settings.speed = $("HScroll1").value;
+        saveSettings(localStorage, settings);
+    });
+    $("mnuAuto").addEventListener("click", () => {
+        closeMenus();
+        reader.toggleAuto();
+    });
+    $("mnuCompetitive").addEventListener("click", () => {
+        closeMenus();
+        settings.competitive = !settings.competitive;
+        reader.setCompetitive(settings.competitive);
+        $("mnuCompetitive").setAttribute("aria-checked", String(settings.competitive));
+        saveSettings(localStorage, settings);
+    });
+    $("mnuMemorise").addEventListener("click", () => {
+        closeMenus();
+        reader.memorise(performance.now());
+    });
+    $("mnuFullScreen").addEventListener("click", () => {
+        closeMenus();
+        fullScreen();
+    });
+    $("mnuVar").addEventListener("click", () => {
+        closeMenus();
+        view.showMessage("よみばん（ブラウザー版）\n札を一音ずつ絵で読み上げます。");
+    });
+
+    // ---- decks from the device ----
+
+    let opened = 0;
+    async function loadDeckFile(file) {
+        closeMenus();
+        if (!reader.available(Module.Command.Load))
+            return;
+        // Beyond the limit, the first bytes past it are enough for the
+        // reader's own refusal: a huge file is never read whole.
+        const bytes = new Uint8Array(await file.slice(0, largestDeckBytes + 1).arrayBuffer());
+        // Under its own name, which the reader's messages give.
+        const folder = `/opened-${++opened}`;
+        const path = `${folder}/${file.name.replace(/[/\0]/g, "_") || "deck.krt"}`;
+        Module.FS.mkdir(folder);
+        Module.FS.writeFile(path, bytes);
+        try {
+            reader.loadDeck(path);
+        } finally {
+            Module.FS.unlink(path);
+            Module.FS.rmdir(folder);
+        }
+    }
+
+    function loadBuiltInDeck(name) {
+        closeMenus();
+        if (reader.available(Module.Command.Load))
+            reader.loadDeck(`/decks/${name}`);
+    }
+
+    // A folder is no deck: the reader says so as it would of any folder.
+    function loadFolder() {
+        if (!reader.available(Module.Command.Load))
+            return;
+        const path = `/opened-${++opened}`;
+        Module.FS.mkdir(path);
+        try {
+            reader.loadDeck(path);
+        } finally {
+            Module.FS.rmdir(path);
+        }
+    }
+
+    $("deckFile").addEventListener("change", () => {
+        const file = $("deckFile").files[0];
+        $("deckFile").value = "";
+        if (file)
+            loadDeckFile(file);
+    });
+    for (const element of document.querySelectorAll("[data-deck]"))
+        element.addEventListener("click", () => loadBuiltInDeck(element.dataset.deck));
+
+    let dragDepth = 0;
+    document.addEventListener("dragenter", (event) => {
+        event.preventDefault();
+        dragDepth += 1;
+        $("drop").hidden = false;
+    });
+    document.addEventListener("dragleave", () => {
+        dragDepth = Math.max(0, dragDepth - 1);
+        if (dragDepth === 0)
+            $("drop").hidden = true;
+    });
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+        event.preventDefault();
+        dragDepth = 0;
+        $("drop").hidden = true;
+        const item = event.dataTransfer.items && event.dataTransfer.items[0];
+        const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+        if (entry && entry.isDirectory) {
+            loadFolder();
+            return;
+        }
+        const file = event.dataTransfer.files[0];
+        if (file)
+            loadDeckFile(file);
+    });
+
+    // ---- keys: the desktop program's ----
+
+    function inTextBox(target) {
+        return target instanceof HTMLInputElement && target.type !== "range";
+    }
+
+    document.addEventListener("keydown", (event) => {
+        if ($("message").open)
+            return;
+        const key = event.key;
+        const plain = !event.altKey && !event.ctrlKey && !event.metaKey;
+        let command = null;
+        if (plain && !event.shiftKey) {
+            command = { F1: "Start", F2: "Next", F7: "Again", F12: "Shuffle", Enter: "Next",
+                PageDown: "Next", PageUp: "Again" }[key] || null;
+            // A clicker's other keys, where no text box takes them.
+            if (!command && !inTextBox(event.target) && !(event.target instanceof HTMLButtonElement))
+                command = { " ": "Next", ArrowRight: "Next", ArrowLeft: "Again" }[key] || null;
+            if (key === "F11") {
+                event.preventDefault();
+                fullScreen();
+                return;
+            }
+        }
+        if (plain && event.shiftKey && key === "F9")
+            command = "Pause";
+        if (command) {
+            event.preventDefault();
+            closeMenus();
+            run(command);
+        }
+    });
+
+    // ---- the menus ----
+
+    function closeMenus(except) {
+        for (const menu of document.querySelectorAll(".menu.open")) {
+            if (menu !== except)
+                menu.classList.remove("open");
+        }
+    }
+    for (const menu of document.querySelectorAll(".menu")) {
+        menu.firstElementChild.addEventListener("click", (event) => {
+            event.stopPropagation();
+            closeMenus(menu);
+            menu.classList.toggle("open");
+        });
+    }
+    document.addEventListener("click", (event) => {
+        if (!event.target.closest(".menu"))
+            closeMenus();
+    });
+
+    // ---- the projector: full screen and the screen kept on ----
+
+    function fullScreen() {
+        const stage = $("stage");
+        const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+        if (document.fullscreenElement || document.webkitFullscreenElement) {
+            (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+        } else if (request) {
+            const result = request.call(stage);
+            if (result && result.catch)
+                result.catch(() => {});
+        }
+    }
+    canvas.addEventListener("click", fullScreen);
+
+    function keepAwake(on) {
+        if (on && !wakeLock) {
+            if (navigator.wakeLock && window.isSecureContext) {
+                wakeLock = navigator.wakeLock.request("screen").catch(() => {
+                    // Refused: the muted video keeps the screen on instead.
+                    $("awake").play().catch(() => {});
+                });
+            } else {
+                wakeLock = Promise.resolve(null);
+                $("awake").play().catch(() => {});
+            }
+        } else if (!on && wakeLock) {
+            const held = wakeLock;
+            wakeLock = null;
+            held.then((lock) => lock && lock.release && lock.release()).catch(() => {});
+            $("awake").pause();
+        }
+    }
+
+    // A tab in the background gets no refreshes: rather than stop silently
+    // mid-card, the reading is paused (中断), and the page shows it so on
+    // coming back.
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState === "hidden" && reader.phase() === readingPhase &&
+            reader.available(Module.Command.Pause))
+            reader.run(Module.Command.Pause);
+        if (document.visibilityState === "visible" && wakeLock) {
+            wakeLock = null;
+            keepAwake(isReading());
+        }
+    });
+
+    // Installable and offline when served over https; a page from disk has
+    // its files already.
+    if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:")
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+
+    $("loading").hidden = true;
+    $("cmdNext").focus();
+    window.yomibanPictureRect = () => screen.pictureRect();
+    window.yomibanReady = true;
+    window.yomibanAvailable = () => available;
+}

@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""The reader in a browser as a user meets it, in Debian's headless Chromium
+over the DevTools protocol (python3-websocket):
+
+  browser_edition.py EDITION_FOLDER
+
+opens index.html from disk (file://); refuses a file that is no deck with
+the reader's message; loads a Shift_JIS deck through the file input;
+札をきる (F12), 開始 (F1) at 100 ms: every frame of the card in order, each on
+screen for at least half the interval by the page's own refresh times, none
+with its stand-in, and the last picture on a screenshot; then the speed kept
+over a reload. Tests nothing of the user's: a profile of its own in a
+temporary folder.
+"""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+INTERVAL_MS = 100
+# あいう in Shift_JIS, one card; a game begins with 始.
+DECK = bytes([0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x0D, 0x0A])
+EXPECTED = ["始", "、", "壱", "弐", "、", "あ", "、", "い", "、", "う", "、", "次"]
+
+
+def fail(message):
+    sys.exit(f"FAIL: {message}")
+
+
+class Browser:
+    def __init__(self, work):
+        self.process = subprocess.Popen(
+            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--disable-backgrounding-occluded-windows", "--window-size=1024,768",
+             f"--user-data-dir={work}/profile", "--remote-debugging-port=0", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=open(f"{work}/chromium.log", "w"))
+        port_file = f"{work}/profile/DevToolsActivePort"
+        deadline = time.monotonic() + 60
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                fail("Chromium's DevTools never answered: " + open(f"{work}/chromium.log").read())
+            time.sleep(0.1)
+        port = open(port_file).read().split()[0]
+        version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
+        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=60)
+        self.next_id = 0
+        self.session = None
+
+    def call(self, method, params=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if self.session:
+            message["sessionId"] = self.session
+        self.socket.send(json.dumps(message))
+        while True:
+            reply = json.loads(self.socket.recv())
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError(f"{method}: {reply['error']}")
+                return reply.get("result", {})
+
+    def open(self, url):
+        target = self.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
+        self.session = self.call("Target.attachToTarget",
+                                 {"targetId": target, "flatten": True})["sessionId"]
+        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.call("Page.bringToFront")
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True})
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
+        return result.get("result", {}).get("value")
+
+    def wait_for(self, expression, what, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(0.05)
+        fail(f"the page never {what}")
+
+    def press(self, key, code, key_code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "windowsVirtualKeyCode": key_code})
+
+    def choose_file(self, path):
+        document = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", {"nodeId": document, "selector": "#deckFile"})["nodeId"]
+        self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+# Compares the picture box on a screenshot with a picture file, both decoded by
+# the page from data: addresses (a page from disk may not read its pixels
+# otherwise): the mean difference per channel, 0-255.
+COMPARE = """
+(async (shot, picture) => {
+    const image = async (src) => { const i = new Image(); i.src = src; await i.decode(); return i; };
+    const [screen, file] = await Promise.all([image(shot), image(picture)]);
+    const rect = window.yomibanPictureRect();
+    const w = Math.floor(rect.w) - 4, h = Math.floor(rect.h) - 4;
+    const pixels = (draw) => {
+        const canvas = document.createElement("canvas");
+        canvas.width = w; canvas.height = h;
+        const context = canvas.getContext("2d");
+        draw(context);
+        return context.getImageData(0, 0, w, h).data;
+    };
+    const a = pixels((c) => c.drawImage(screen, rect.x + 2, rect.y + 2, w, h, 0, 0, w, h));
+    const b = pixels((c) => c.drawImage(file, 2 * file.naturalWidth / rect.w, 2 * file.naturalHeight / rect.h,
+        file.naturalWidth * w / rect.w, file.naturalHeight * h / rect.h, 0, 0, w, h));
+    let sum = 0;
+    for (let i = 0; i < a.length; i += 4)
+        sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+    return sum / (a.length / 4) / 3;
+})
+"""
+
+
+def picture_file(edition, name):
+    return os.path.join(edition, "pictures", name.encode().hex().upper() + ".png")
+
+
+def data_url(data):
+    return "data:image/png;base64," + base64.b64encode(data).decode()
+
+
+def message_shown(browser):
+    return browser.evaluate("document.getElementById('message').open ? "
+                            "document.getElementById('messageText').textContent : null")
+
+
+def main():
+    edition = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="yomiban-browser-")
+    browser = None
+    try:
+        browser = Browser(work)
+        url = "file://" + os.path.join(edition, "index.html")
+        browser.open(url)
+        browser.wait_for("window.yomibanReady === true", "started")
+
+        # Files that are no deck: the reader's own message, in the page,
+        # naming the file as the user knows it.
+        for name, size, data, said in (
+                ("damaged.krt", None, bytes([0x82, 0x20]), "Shift_JIS として読み取れない"),
+                ("huge.krt", 32 * 1024 * 1024 + 1, b"", "大きすぎます")):
+            path = os.path.join(work, name)
+            with open(path, "wb") as out:
+                out.write(data)
+                if size:
+                    out.truncate(size)
+            browser.choose_file(path)
+            browser.wait_for("document.getElementById('message').open", f"refused {name}")
+            text = message_shown(browser)
+            if said not in text or name not in text:
+                fail(f"{name}: the message says {text!r}")
+            browser.evaluate("document.getElementById('messageOk').click()")
+            browser.wait_for("!document.getElementById('message').open", "closed the message")
+            os.remove(path)
+
+        deck = os.path.join(work, "deck.krt")
+        with open(deck, "wb") as out:
+            out.write(DECK)
+        browser.choose_file(deck)
+        browser.wait_for("!document.getElementById('cmdShuffle').disabled", "offered 札をきる")
+        browser.evaluate(f"""(() => {{ const box = document.getElementById('Text1');
+            box.value = '{INTERVAL_MS}'; box.dispatchEvent(new Event('input')); }})()""")
+        browser.press("F12", "F12", 123)
+        browser.wait_for("!document.getElementById('cmdStart').disabled", "offered 開始")
+        # Every picture decoded, as a page on disk has them within a second.
+        browser.wait_for("window.yomibanPicturesDecoded !== null",
+                         "tried its pictures", 60)
+        decoded = browser.evaluate("`${window.yomibanPicturesDecoded} of ${yomibanPictures.length}`")
+        if decoded.split(" of ")[0] != decoded.split(" of ")[1]:
+            fail(f"only {decoded} pictures could be decoded")
+        browser.evaluate("window.yomibanShown.length = 0")
+        browser.press("F1", "F1", 112)
+        browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", "read the card", 30)
+        time.sleep(0.3)
+        shown = json.loads(browser.evaluate("JSON.stringify(window.yomibanShown)"))
+        names = [frame["name"] for frame in shown]
+        if names != EXPECTED:
+            fail(f"the card's frames were {names}, not {EXPECTED}")
+        for frame, after in zip(shown, shown[1:]):
+            if after["at"] - frame["at"] < INTERVAL_MS / 2:
+                fail(f"{frame['name']} was on screen {after['at'] - frame['at']:.1f} ms, "
+                     f"less than half of {INTERVAL_MS} ms: {shown}")
+        stand_ins = [frame["name"] for frame in shown if frame.get("standIn")]
+        if stand_ins:
+            fail(f"frames shown as their names, their pictures not ready: {stand_ins}")
+
+        shot = base64.b64decode(browser.call("Page.captureScreenshot", {"format": "png"})["data"])
+        with open(os.path.join(work, "last.png"), "wb") as out:
+            out.write(shot)
+        with open(picture_file(edition, "次"), "rb") as picture:
+            difference = browser.evaluate(f"{COMPARE}({json.dumps(data_url(shot))}, "
+                                          f"{json.dumps(data_url(picture.read()))})")
+        if difference > 8:
+            shutil.copy(os.path.join(work, "last.png"), "/tmp/yomiban-browser-last.png")
+            fail(f"the screenshot's picture box differs from 次's picture by {difference:.1f} "
+                 "a channel (screenshot: /tmp/yomiban-browser-last.png)")
+
+        # The speed typed is kept over a reload.
+        browser.call("Page.reload")
+        time.sleep(0.2)
+        browser.wait_for("window.yomibanReady === true", "started again")
+        speed = browser.evaluate("document.getElementById('Text1').value")
+        if speed != str(INTERVAL_MS):
+            fail(f"after a reload the speed is {speed!r}, not {INTERVAL_MS}")
+        print(f"browser edition: the card's {len(shown)} frames in order at {INTERVAL_MS} ms, "
+              f"the last picture on screen (differs by {difference:.1f}), the speed kept")
+    finally:
+        if browser:
+            browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()
