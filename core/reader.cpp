@@ -123,24 +123,40 @@ void Reader::startUp()
     setCount("0");
 }
 
+DeckRead readDeck(const std::filesystem::path& file)
+{
+    // Read into a fresh list, so that a file that cannot be read loses nothing.
+    DeckRead read;
+    try {
+        readDeckLines(file, read.deck, read.cursor);
+    } catch (const DeckError& error) {
+        read.failure = error.what();
+    } catch (const std::bad_alloc&) {
+        read.failure = std::string(outOfMemoryReason);
+    }
+    if (read.failure) {
+        read.deck = TextList();
+        read.cursor = 0;
+    }
+    return read;
+}
+
 void Reader::loadDeck(const std::filesystem::path& file)
 {
     if (!available(Command::Load))
         return;
-    // Read into a fresh list, so that a file that cannot be read loses nothing.
-    TextList deck;
-    std::int16_t cursor = 0;
-    try {
-        readDeckLines(file, deck, cursor);
-    } catch (const DeckError& error) {
-        showLoadFailure(utf8FromPath(file.filename()) + "\n" + error.what());
+    adoptDeck(utf8FromPath(file.filename()), readDeck(file));
+}
+
+void Reader::adoptDeck(const std::string& fileName, DeckRead read)
+{
+    if (!available(Command::Load))
         return;
-    } catch (const std::bad_alloc&) {
-        showLoadFailure(utf8FromPath(file.filename()) + "\n" + std::string(outOfMemoryReason));
+    if (read.failure) {
+        showLoadFailure(fileName + "\n" + *read.failure);
         return;
     }
-
-    m_deck = std::move(deck);
+    m_deck = std::move(read.deck);
     m_cardFrames.clear();
     m_order.clear();
     m_orderCards.clear();
@@ -148,7 +164,7 @@ void Reader::loadDeck(const std::filesystem::path& file)
     // The selection named cards of the old deck.
     const bool selectionReset = !m_selection.everyCard();
     m_selection = {};
-    m_lineCursor = cursor;
+    m_lineCursor = read.cursor;
     m_history.clear();
     m_view.historyChanged();
     // The reading order went with the old deck: the new one needs a shuffle

@@ -36,6 +36,18 @@ inline constexpr std::string_view noBlankCardsMessage =
 inline constexpr std::string_view selectionResetMessage =
     "新しい札を読み込んだため、札の選択を解除しました。すべての札を読みます（空札なし）。";
 
+// A deck file's lines as read, or why it could not be read (the reason the
+// load failure message gives after the file's name).
+struct DeckRead
+{
+    TextList deck;
+    std::int16_t cursor = 0;
+    std::optional<std::string> failure;
+};
+
+// Reads a deck file whole; never throws for a bad file.
+DeckRead readDeck(const std::filesystem::path& file);
+
 // The one reader of a main window: the deck, the reading order, the card being
 // read and every command. The window sends it events (a command, a typed
 // speed, a tick) and it answers through its ReaderView; each event runs to
@@ -59,6 +71,10 @@ public:
     // ignored unless Load is offered. A file that cannot be read as a deck
     // loses nothing and says so.
     void loadDeck(const std::filesystem::path& file);
+    // The same with a deck read elsewhere, while the window went on (a page
+    // reads a large file beside its refreshes): `fileName` as the messages
+    // name it.
+    void adoptDeck(const std::string& fileName, DeckRead read);
     bool available(Command command) const;
 
     // Input from the window's controls.

@@ -9,12 +9,16 @@
 #include "ui/timing/frame_schedule.h"
 #include "web/js_reader_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emscripten/bind.h>
 
 namespace yomiban {
 
 namespace {
+
+using emscripten::typed_memory_view;
+using emscripten::val;
 
 Reader* makeReader(ReaderView& view, const std::string& programFolder)
 {
@@ -78,6 +82,96 @@ private:
     FrameSchedule m_schedule;
 };
 
+// A deck read in a worker (readDeckText there), handed to the page's reader in
+// pieces of whole lines, one a refresh, so that no refresh waits for a whole
+// large deck (or for the memory it takes to grow at once).
+class DeckText
+{
+public:
+    explicit DeckText(int lines) : m_lines(lines) {}
+
+    // Room for the next piece, as a Uint8Array on the module's memory: valid
+    // until the memory next grows, so the page fills it at once (one copy,
+    // where passing the text as a string would copy it byte by byte).
+    val room(int bytes)
+    {
+        m_piece.resize(static_cast<std::size_t>(std::max(0, bytes)));
+        return val(
+            typed_memory_view(m_piece.size(), reinterpret_cast<unsigned char*>(m_piece.data())));
+    }
+
+    // Takes the lines of the piece in room(): each ends with an LF but the
+    // deck's last, which ends the last piece. Whether the list is whole.
+    bool takePiece(bool last)
+    {
+        std::size_t at = 0;
+        while (m_read.cursor < m_lines) {
+            const std::size_t end = m_piece.find('\n', at);
+            if (end == std::string::npos) {
+                if (last && m_read.cursor + 1 == m_lines)
+                    add(m_piece.substr(at));
+                break;
+            }
+            add(m_piece.substr(at, end - at));
+            at = end + 1;
+        }
+        return m_read.cursor >= m_lines;
+    }
+
+    DeckRead take() { return std::move(m_read); }
+
+private:
+    void add(std::string line)
+    {
+        m_read.deck.set(m_read.cursor, std::move(line));
+        ++m_read.cursor;
+    }
+
+    std::string m_piece;
+    int m_lines = 0;
+    DeckRead m_read;
+};
+
+// In the worker: the deck file read whole, as {failure, text, lines}: the
+// reason it could not be read, or its lines joined by LF (a line holds no LF)
+// as bytes and how many there are.
+val readDeckText(const std::string& file)
+{
+    const DeckRead read = readDeck(pathFromUtf8(file));
+    val result = val::object();
+    result.set("failure", read.failure ? val(*read.failure) : val::null());
+    std::string text;
+    for (std::int16_t i = 0; i < read.cursor; ++i) {
+        if (i > 0)
+            text += '\n';
+        text += read.deck.at(i);
+    }
+    result.set("text", val::global("Uint8Array")
+                           .new_(val(typed_memory_view(
+                               text.size(), reinterpret_cast<const unsigned char*>(text.data())))));
+    result.set("lines", read.cursor);
+    return result;
+}
+
+void adoptDeckText(Reader& reader, const std::string& fileName, DeckText& text)
+{
+    reader.adoptDeck(fileName, text.take());
+}
+
+void refuseDeck(Reader& reader, const std::string& fileName, const std::string& failure)
+{
+    reader.adoptDeck(fileName, DeckRead{TextList(), 0, failure});
+}
+
+// The deck's cards, as its lines.
+val deckOf(const Reader& reader)
+{
+    val cards = val::array();
+    for (const std::string& card : reader.deck().entries())
+        cards.call<void>("push", card);
+    return cards;
+}
+
 std::string speedTextOf(const Reader& reader)
 {
     return reader.speedText();
@@ -107,6 +201,8 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
         .function("startUp", &Reader::startUp)
         .function("run", &Reader::run)
         .function("loadDeck", &loadDeck)
+        .function("adoptDeckText", &adoptDeckText)
+        .function("refuseDeck", &refuseDeck)
         .function("available", &Reader::available)
         .function("speedTyped", &Reader::speedTyped)
         .function("countEdited", &Reader::countEdited)
@@ -120,8 +216,15 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
         .function("countdownTick", &countdownTick)
         .function("phase", &phaseOf)
         .function("speedText", &speedTextOf)
+        .function("deck", &deckOf)
         .function("autoNext", &Reader::autoNext)
         .function("testRun", &Reader::testRun);
+
+    class_<DeckText>("DeckText")
+        .constructor<int>()
+        .function("room", &DeckText::room)
+        .function("takePiece", &DeckText::takePiece);
+    function("readDeckText", &readDeckText);
 
     class_<PageSchedule>("FrameSchedule")
         .constructor<>()

@@ -481,6 +481,32 @@ TEST_F(ReaderTest, LoadNeverLosesTheLoadedDeck)
     EXPECT_EQ(window.deckChanges, 2);
 }
 
+// A page reads a large deck beside its refreshes, and hands the reader what it
+// read: the same as a load, and nothing while Load is not offered.
+TEST_F(ReaderTest, ADeckReadElsewhereIsAdoptedAsALoadWouldBe)
+{
+    DeckRead read = readDeck(folder.write("three.krt", threeCards));
+    ASSERT_FALSE(read.failure);
+    startGame("\x82\xA0\r\n");
+    reader.adoptDeck("three.krt", read);
+    EXPECT_EQ(reader.deck().size(), 1);
+    EXPECT_TRUE(window.messages.empty());
+
+    reader.run(Command::Reset);
+    reader.adoptDeck("three.krt", std::move(read));
+    EXPECT_EQ(reader.deck().entries(), (Strings{"あ", "いう", "えお"}));
+    EXPECT_EQ(window.count, "3");
+
+    DeckRead broken = readDeck(folder.write("broken.krt", "\x82\xA0\r\n\x82\x20"));
+    EXPECT_EQ(broken.deck.size(), 0);
+    reader.adoptDeck("壊れた札.krt", std::move(broken));
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0],
+              "かるたファイルを読み込めませんでした。\n壊れた札.krt\n2行目: Shift_JIS "
+              "として読み取れない文字があります。");
+    EXPECT_EQ(reader.deck().size(), 3);
+}
+
 TEST_F(ReaderTest, ALoadedDeckMustBeShuffledBeforeItCanStart)
 {
     // Load, Shuffle, Load: the new deck has no reading order yet, so Start

@@ -97,8 +97,54 @@ function saveSettings(storage, settings) {
 // reader's own message, from its first bytes beyond the limit alone.
 const largestDeckBytes = 32 * 1024 * 1024;
 
+// A worker that reads deck files with a module of its own, so that a large
+// deck (32 MiB takes seconds) never holds up the page's refreshes. Its script
+// is the module's own source, as a page opened from disk may not load a
+// worker from a file.
+function startDeckWorker() {
+    const source = `var _scriptDir;\nvar createYomiban = ${createYomiban.toString()};\n(${deckWorkerMain.toString()})();\n`;
+    return new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+}
+
+// In the worker: each message is a file (a File), read here, where its bytes
+// cost the page nothing; beyond the limit, the first bytes past it are enough
+// for the reader's own refusal, so a huge file is never read whole. The
+// answer: what the core read of it (readDeckText), the text's bytes handed
+// over rather than copied.
+function deckWorkerMain() {
+    const ready = createYomiban();
+    onmessage = async (event) => {
+        const { file, limit } = event.data;
+        const Module = await ready;
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.slice(0, limit + 1).arrayBuffer());
+        } catch (error) {
+            postMessage({ failure: "ファイルを読めません。", text: new Uint8Array(0), lines: 0 });
+            return;
+        }
+        Module.FS.writeFile("/deck.krt", bytes);
+        const read = Module.readDeckText("/deck.krt");
+        Module.FS.unlink("/deck.krt");
+        postMessage({ failure: read.failure, text: read.text, lines: read.lines }, [read.text.buffer]);
+    };
+}
+
+// How much of a deck the worker read the page's reader takes in one refresh:
+// whole lines, about this many bytes of them.
+const deckPieceBytes = 512 * 1024;
+
+// Where the piece of `bytes` (a deck's lines joined by LF) that starts at
+// `from` ends: after the first LF at or past `pieceBytes`, or at the end.
+function pieceEnd(bytes, from, pieceBytes = deckPieceBytes) {
+    if (bytes.length - from <= pieceBytes)
+        return bytes.length;
+    const lineEnd = bytes.indexOf(10, from + pieceBytes);
+    return lineEnd < 0 ? bytes.length : lineEnd + 1;
+}
+
 if (typeof module !== "undefined")
-    module.exports = { RefreshTimer, nextRefreshEstimate, pictureFile, loadSettings, saveSettings, largestDeckBytes };
+    module.exports = { RefreshTimer, pieceEnd, deckPieceBytes, nextRefreshEstimate, pictureFile, loadSettings, saveSettings, largestDeckBytes };
 
 // ---- the page ----
 
@@ -363,39 +409,76 @@ async function startReader() {
 
     // ---- decks from the device ----
 
-    let opened = 0;
+    let deckWorker = null;
+    let loadingDeck = false;
+    const nextRefresh = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
+    function readInWorker(file) {
+        if (!deckWorker)
+            deckWorker = startDeckWorker();
+        return new Promise((resolve, reject) => {
+            deckWorker.onmessage = (event) => resolve(event.data);
+            deckWorker.onerror = (event) => {
+                deckWorker.terminate();
+                deckWorker = null;
+                reject(new Error(event.message));
+            };
+            deckWorker.postMessage({ file, limit: largestDeckBytes });
+        });
+    }
+
     async function loadDeckFile(file) {
         closeMenus();
-        if (!reader.available(Module.Command.Load))
+        if (loadingDeck || !reader.available(Module.Command.Load))
             return;
-        // Beyond the limit, the first bytes past it are enough for the
-        // reader's own refusal: a huge file is never read whole.
-        const bytes = new Uint8Array(await file.slice(0, largestDeckBytes + 1).arrayBuffer());
-        // Under its own name, which the reader's messages give.
-        const folder = `/opened-${++opened}`;
-        const path = `${folder}/${file.name.replace(/[/\0]/g, "_") || "deck.krt"}`;
-        Module.FS.mkdir(folder);
-        Module.FS.writeFile(path, bytes);
+        loadingDeck = true;
+        const shownAfter = setTimeout(() => {
+            $("loading").textContent = "かるたファイルを読み込んでいます…";
+            $("loading").hidden = false;
+        }, 200);
+        // File names come from the user's system: kept to one path element.
+        const name = file.name.replace(/[/\\\0]/g, "_") || "deck.krt";
         try {
-            reader.loadDeck(path);
+            const read = await readInWorker(file);
+            if (read.failure !== null) {
+                reader.refuseDeck(name, read.failure);
+            } else {
+                const text = new Module.DeckText(read.lines);
+                const bytes = read.text;
+                for (let at = 0; ;) {
+                    const end = pieceEnd(bytes, at);
+                    text.room(end - at).set(bytes.subarray(at, end));
+                    const last = end === bytes.length;
+                    text.takePiece(last);
+                    if (last)
+                        break;
+                    at = end;
+                    await nextRefresh();
+                }
+                reader.adoptDeckText(name, text);
+                text.delete();
+            }
+        } catch (error) {
+            view.showMessage(`かるたファイルを読み込めませんでした。\n${name}\n${error.message || error}`);
         } finally {
-            Module.FS.unlink(path);
-            Module.FS.rmdir(folder);
+            clearTimeout(shownAfter);
+            $("loading").hidden = true;
+            loadingDeck = false;
         }
     }
 
     function loadBuiltInDeck(name) {
         closeMenus();
-        if (reader.available(Module.Command.Load))
+        if (!loadingDeck && reader.available(Module.Command.Load))
             reader.loadDeck(`/decks/${name}`);
     }
 
     // A folder is no deck: the reader says so as it would of any folder.
-    function loadFolder() {
-        if (!reader.available(Module.Command.Load))
+    function loadFolder(name) {
+        if (loadingDeck || !reader.available(Module.Command.Load))
             return;
-        const path = `/opened-${++opened}`;
-        Module.FS.mkdir(path);
+        const path = `/dropped/${name.replace(/[/\\\0]/g, "_") || "folder"}`;
+        Module.FS.mkdirTree(path);
         try {
             reader.loadDeck(path);
         } finally {
@@ -431,7 +514,7 @@ async function startReader() {
         const item = event.dataTransfer.items && event.dataTransfer.items[0];
         const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
         if (entry && entry.isDirectory) {
-            loadFolder();
+            loadFolder(entry.name);
             return;
         }
         const file = event.dataTransfer.files[0];
@@ -446,7 +529,7 @@ async function startReader() {
     }
 
     document.addEventListener("keydown", (event) => {
-        if ($("message").open)
+        if ($("message").open || loadingDeck)
             return;
         const key = event.key;
         const plain = !event.altKey && !event.ctrlKey && !event.metaKey;
@@ -538,6 +621,12 @@ async function startReader() {
             keepAwake(isReading());
         }
     });
+
+    // The deck worker starts while nothing is read, not when a deck is.
+    setTimeout(() => {
+        if (!deckWorker)
+            deckWorker = startDeckWorker();
+    }, 1000);
 
     // Installable and offline when served over https; a page from disk has
     // its files already.

@@ -5,7 +5,7 @@
 const assert = require("node:assert/strict");
 
 const modulePath = process.argv[2];
-const { RefreshTimer } = require("../page/reader.js");
+const { RefreshTimer, pieceEnd } = require("../page/reader.js");
 
 // Frames on a display's refreshes: a timer ticked at each refresh of a 60 Hz
 // screen, a frame counted as shown at the refresh its tick ran at. Returns the
@@ -80,6 +80,47 @@ async function main() {
     reader.loadDeck("/bad.krt");
     assert.equal(named("showMessage").length, 1);
     assert.equal(named("deckChanged").length, 1);
+    // A deck read in a worker and handed over in pieces of whole lines is the
+    // deck a load reads: empty lines, the last line and an empty file kept,
+    // whatever the pieces' size.
+    const decks = {
+        "three.krt": [0x82, 0xa0, 0x0d, 0x0a, 0x0d, 0x0a, 0x82, 0xa2, 0x82, 0xa4, 0x0d, 0x0a, 0x82, 0xa6],
+        "ends.krt": [0x82, 0xa0, 0x0d, 0x0a, 0x0d, 0x0a],
+        "empty.krt": [],
+    };
+    for (const [name, bytes] of Object.entries(decks)) {
+        Module.FS.writeFile(`/${name}`, Uint8Array.from(bytes));
+        reader.run(Module.Command.Reset);
+        reader.loadDeck(`/${name}`);
+        const loaded = reader.deck();
+        const read = Module.readDeckText(`/${name}`);
+        assert.equal(read.failure, null);
+        for (const pieceBytes of [1, 2, 3, 64]) {
+            const text = new Module.DeckText(read.lines);
+            let pieces = 0;
+            for (let at = 0; ;) {
+                const end = pieceEnd(read.text, at, pieceBytes);
+                text.room(end - at).set(read.text.subarray(at, end));
+                ++pieces;
+                if (text.takePiece(end === read.text.length) !== (end === read.text.length))
+                    assert.fail(`${name} in pieces of ${pieceBytes}: whole before its last piece, or not after`);
+                if (end === read.text.length)
+                    break;
+                at = end;
+            }
+            reader.run(Module.Command.Reset);
+            reader.adoptDeckText(name, text);
+            text.delete();
+            assert.deepEqual(reader.deck(), loaded, `${name} in pieces of ${pieceBytes}`);
+        }
+    }
+    Module.FS.writeFile("/broken.krt", Uint8Array.from([0x82, 0x20]));
+    const broken = Module.readDeckText("/broken.krt");
+    const messages = named("showMessage").length;
+    reader.refuseDeck("壊れた.krt", broken.failure);
+    assert.match(named("showMessage").at(-1).args[0], /^かるたファイルを読み込めませんでした。\n壊れた.krt\n1行目: Shift_JIS/);
+    assert.equal(named("showMessage").length, messages + 1);
+
     reader.delete();
     view.delete();
 
