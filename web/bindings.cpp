@@ -4,6 +4,8 @@
 // files are read from emscripten's file system (Module.FS), where the page
 // writes what the user chose.
 
+#include "core/colour_groups.h"
+#include "core/number_text.h"
 #include "core/reader.h"
 #include "core/utf8.h"
 #include "ui/timing/frame_schedule.h"
@@ -163,6 +165,159 @@ void refuseDeck(Reader& reader, const std::string& fileName, const std::string& 
     reader.adoptDeck(fileName, DeckRead{TextList(), 0, failure});
 }
 
+val numbersValue(const CardNumbers& numbers)
+{
+    val list = val::array();
+    for (const std::int32_t number : numbers)
+        list.call<void>("push", number);
+    return list;
+}
+
+CardNumbers numbersFrom(const val& list)
+{
+    CardNumbers numbers;
+    const int length = list["length"].as<int>();
+    for (int i = 0; i < length; ++i)
+        numbers.push_back(list[i].as<std::int32_t>());
+    return numbers;
+}
+
+// 競技の読み方's timings as {lingerMs, pauseMs, turnGapMs, openingPoem,
+// memoriseSeconds}.
+val competitiveSettingsOf(const Reader& reader)
+{
+    const CompetitiveSettings& settings = reader.competitiveSettings();
+    val value = val::object();
+    value.set("lingerMs", settings.lingerMs);
+    value.set("pauseMs", settings.pauseMs);
+    value.set("turnGapMs", settings.turnGapMs);
+    value.set("openingPoem", settings.openingPoem);
+    value.set("memoriseSeconds", settings.memoriseSeconds);
+    return value;
+}
+
+void setCompetitiveSettings(Reader& reader, const val& value)
+{
+    CompetitiveSettings settings;
+    settings.lingerMs = value["lingerMs"].as<int>();
+    settings.pauseMs = value["pauseMs"].as<int>();
+    settings.turnGapMs = value["turnGapMs"].as<int>();
+    settings.openingPoem = value["openingPoem"].as<bool>();
+    settings.memoriseSeconds = value["memoriseSeconds"].as<int>();
+    reader.setCompetitiveSettings(settings);
+}
+
+// 札の選択 as {cards: numbers, or null for every card, blankCards}.
+val selectionOf(const Reader& reader)
+{
+    const CardSelection& selection = reader.selection();
+    val value = val::object();
+    value.set("cards", selection.cards ? numbersValue(*selection.cards) : val::null());
+    value.set("blankCards", selection.blankCards);
+    return value;
+}
+
+void setSelection(Reader& reader, const val& value)
+{
+    CardSelection selection;
+    if (!value["cards"].isNull())
+        selection.cards = numbersFrom(value["cards"]);
+    selection.blankCards = value["blankCards"].as<int>();
+    reader.setSelection(std::move(selection));
+}
+
+// 読んだ札 as {replay, current, entries: [{number, text, blank, kimariji}]}.
+val historyOf(const Reader& reader)
+{
+    const History& history = reader.history();
+    val entries = val::array();
+    for (const HistoryEntry& entry : history.entries()) {
+        val item = val::object();
+        item.set("number", entry.number);
+        item.set("text", entry.text);
+        item.set("blank", entry.blank);
+        item.set("kimariji", entry.kimariji);
+        entries.call<void>("push", item);
+    }
+    val value = val::object();
+    value.set("replay", history.replay());
+    value.set("current", history.hasCurrent());
+    value.set("entries", entries);
+    return value;
+}
+
+// The deck's average verse lengths in morae as {upper, lower}; null for no deck.
+int deckSizeOf(const Reader& reader)
+{
+    return reader.deck().size();
+}
+
+val verseLengthsOf(const Reader& reader)
+{
+    if (reader.deck().empty())
+        return val::null();
+    const VerseLengths lengths = averageVerseMorae(reader.deck());
+    val value = val::object();
+    value.set("upper", lengths.upper);
+    value.set("lower", lengths.lower);
+    return value;
+}
+
+// The five colour groups of the deck as [{name, numbers}]; null for a deck
+// that is not the Hyakunin Isshu.
+val colourGroupsOfDeck(const Reader& reader)
+{
+    std::vector<std::string> cards(reader.deck().entries().begin(), reader.deck().entries().end());
+    const auto groups = colourGroupsOf(cards);
+    if (!groups)
+        return val::null();
+    val list = val::array();
+    for (std::size_t i = 0; i < allColours.size(); ++i) {
+        val group = val::object();
+        group.set("name", std::string(colourName(allColours[i])));
+        group.set("numbers", numbersValue((*groups)[i]));
+        list.call<void>("push", group);
+    }
+    return list;
+}
+
+val speedForUpperVerseOf(double upperMorae, int milliseconds)
+{
+    const auto speed = speedForUpperVerse(upperMorae, milliseconds);
+    return speed ? val(*speed) : val::null();
+}
+
+val wholeNumberOf(const std::string& text)
+{
+    const auto number = parseWholeNumber(text);
+    return number ? val(static_cast<double>(*number)) : val::null();
+}
+
+// {numbers, error}: error empty when the text was understood.
+val cardNumbersOf(const std::string& text, int deckSize)
+{
+    const ParsedNumbers parsed = parseCardNumbers(text, deckSize);
+    val value = val::object();
+    value.set("numbers", numbersValue(parsed.numbers));
+    value.set("error", parsed.error);
+    return value;
+}
+
+std::string describeNumbers(const val& list)
+{
+    return describeCardNumbers(numbersFrom(list));
+}
+
+val tensOf(int tens, int deckSize)
+{
+    return numbersValue(numbersOfTens(tens, deckSize));
+}
+
+val endingIn(int digit, int deckSize)
+{
+    return numbersValue(numbersEndingIn(digit, deckSize));
+}
+
 // The deck's cards, as its lines.
 val deckOf(const Reader& reader)
 {
@@ -217,8 +372,26 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
         .function("phase", &phaseOf)
         .function("speedText", &speedTextOf)
         .function("deck", &deckOf)
+        .function("deckSize", &deckSizeOf)
         .function("autoNext", &Reader::autoNext)
-        .function("testRun", &Reader::testRun);
+        .function("testRun", &Reader::testRun)
+        .function("certainMarkOn", &Reader::certainMarkOn)
+        .function("competitiveSettings", &competitiveSettingsOf)
+        .function("setCompetitiveSettings", &setCompetitiveSettings)
+        .function("selection", &selectionOf)
+        .function("setSelection", &setSelection)
+        .function("history", &historyOf)
+        .function("verseLengths", &verseLengthsOf)
+        .function("colourGroups", &colourGroupsOfDeck);
+
+    function("speedForUpperVerse", &speedForUpperVerseOf);
+    function("parseWholeNumber", &wholeNumberOf);
+    function("parseCardNumbers", &cardNumbersOf);
+    function("describeCardNumbers", &describeNumbers);
+    function("numbersOfTens", &tensOf);
+    function("numbersEndingIn", &endingIn);
+    constant("longestHoldMs", CompetitiveSettings::maxMilliseconds);
+    constant("longestMemoriseMinutes", Countdown::maxSeconds / 60);
 
     class_<DeckText>("DeckText")
         .constructor<int>()

@@ -67,7 +67,9 @@ function pictureFile(frameName) {
 }
 
 // The settings kept between visits, with the desktop program's defaults.
-const settingDefaults = { speed: "500", auto: false, competitive: false };
+// `timings` are 競技の読み方's (null: the reader's own defaults).
+const settingDefaults = { speed: "500", auto: false, competitive: false, certainMark: false, timings: null };
+const timingKeys = ["lingerMs", "pauseMs", "turnGapMs", "memoriseSeconds"];
 
 function loadSettings(storage) {
     const settings = { ...settingDefaults };
@@ -79,6 +81,14 @@ function loadSettings(storage) {
             settings.auto = saved.auto;
         if (typeof saved.competitive === "boolean")
             settings.competitive = saved.competitive;
+        if (typeof saved.certainMark === "boolean")
+            settings.certainMark = saved.certainMark;
+        // Timings as the settings dialog takes them, or none: the reader
+        // still bounds what it waits, whatever is stored.
+        const timings = saved.timings;
+        if (timings && timingKeys.every((key) => Number.isInteger(timings[key]) && timings[key] >= 0) &&
+            typeof timings.openingPoem === "boolean")
+            settings.timings = timings;
     } catch (error) {
         // Unreadable settings (storage refused, or damaged): the defaults.
     }
@@ -230,6 +240,11 @@ async function startReader() {
         $("messageText").textContent = messages.shift();
         dialog.showModal();
     }
+    // A box with one OK button; several wait their turn.
+    function showMessage(text) {
+        messages.push(text);
+        showNextMessage();
+    }
     $("message").addEventListener("close", () => {
         showNextMessage();
         $("cmdNext").focus();
@@ -259,6 +274,7 @@ async function startReader() {
                 setCommand(element, !!list[Module.Command[element.dataset.command].value]);
             const reading = isReading();
             $("mnuCompetitive").disabled = reading;
+            $("mnuCompetitiveSettings").disabled = reading;
             $("mnuMemorise").disabled = reading;
             keepAwake(reading);
         },
@@ -305,11 +321,13 @@ async function startReader() {
             countdownTimer = setTimeout(() => reader.countdownTick(performance.now()),
                 Math.max(0, atMs - performance.now()));
         },
-        historyChanged() {},
+        historyChanged() {
+            if ($("frmHistory").open)
+                showHistory();
+        },
         deckChanged() {},
         showMessage(text) {
-            messages.push(text);
-            showNextMessage();
+            showMessage(text);
         },
     });
 
@@ -322,6 +340,9 @@ async function startReader() {
         reader.toggleAuto();
     reader.setCompetitive(settings.competitive);
     $("mnuCompetitive").setAttribute("aria-checked", String(settings.competitive));
+    if (settings.timings)
+        reader.setCompetitiveSettings(settings.timings);
+    reader.setCertainMark(settings.certainMark);
 
     let refreshMs = 1000 / 60;
     let lastRefresh = 0;
@@ -404,8 +425,264 @@ async function startReader() {
     });
     $("mnuVar").addEventListener("click", () => {
         closeMenus();
-        view.showMessage("よみばん（ブラウザー版）\n札を一音ずつ絵で読み上げます。");
+        showMessage("よみばん（ブラウザー版）\n札を一音ずつ絵で読み上げます。");
     });
+
+    // ---- 競技の読み方の設定 ----
+
+    const presetTimings = { lingerMs: 3000, pauseMs: 1000 };
+    let chosenSpeed = null;
+
+    function seconds(milliseconds) {
+        return (milliseconds / 1000).toFixed(1);
+    }
+
+    function showDurations(note = "") {
+        const lengths = reader.verseLengths();
+        let text = "札が読み込まれていません。";
+        if (lengths && lengths.upper > 0) {
+            // One picture and one blank per mora.
+            const speed = chosenSpeed ?? Number($("HScroll1").value);
+            text = `読み込んだ札の平均（読み上げ速度 ${speed}）: 上の句 ${seconds(2 * lengths.upper * speed)} 秒、` +
+                `下の句 ${seconds(2 * lengths.lower * speed)} 秒`;
+        }
+        $("lblDurations").textContent = note ? `${text}\n${note}` : text;
+    }
+
+    function showCompetitiveSettings() {
+        closeMenus();
+        const timings = reader.competitiveSettings();
+        $("txtLinger").value = timings.lingerMs;
+        $("txtPause").value = timings.pauseMs;
+        $("txtTurnGap").value = timings.turnGapMs;
+        $("txtMemorise").value = Math.max(1, Math.round(timings.memoriseSeconds / 60));
+        $("chkOpeningPoem").checked = timings.openingPoem;
+        chosenSpeed = null;
+        showDurations();
+        $("frmCompetitive").showModal();
+    }
+
+    for (const button of document.querySelectorAll("[data-upper-ms]")) {
+        button.addEventListener("click", () => {
+            $("txtLinger").value = presetTimings.lingerMs;
+            $("txtPause").value = presetTimings.pauseMs;
+            const lengths = reader.verseLengths();
+            const speed = lengths ? Module.speedForUpperVerse(lengths.upper, Number(button.dataset.upperMs)) : null;
+            if (speed === null) {
+                showDurations("札が読み込まれていないため、読み上げ速度は変わりません。");
+                return;
+            }
+            chosenSpeed = speed;
+            showDurations(`読み上げ速度を ${speed} にします。`);
+        });
+    }
+
+    $("frmCompetitive").addEventListener("submit", (event) => {
+        if (event.submitter && event.submitter.value !== "ok")
+            return;
+        const timings = reader.competitiveSettings();
+        const fields = [
+            ["txtLinger", "余韻", "lingerMs", Module.longestHoldMs, 1, "ミリ秒"],
+            ["txtPause", "間", "pauseMs", Module.longestHoldMs, 1, "ミリ秒"],
+            ["txtTurnGap", "自動で次の札までの時間", "turnGapMs", Module.longestHoldMs, 1, "ミリ秒"],
+            ["txtMemorise", "暗記時間", "memoriseSeconds", Module.longestMemoriseMinutes, 60, "分"],
+        ];
+        const typed = { ...timings };
+        for (const [id, name, key, highest, unit, unitName] of fields) {
+            const lowest = unit === 1 ? 0 : 1;
+            const number = Module.parseWholeNumber($(id).value.trim());
+            if (number === null || number < lowest || number > highest) {
+                event.preventDefault();
+                showMessage(`${name}は ${lowest} から ${highest} までの${unitName}の数値で入力して下さい。`);
+                $(id).value = unit === 1 ? timings[key] : Math.max(1, Math.round(timings[key] / 60));
+                $(id).focus();
+                return;
+            }
+            typed[key] = number * unit;
+        }
+        typed.openingPoem = $("chkOpeningPoem").checked;
+        reader.setCompetitiveSettings(typed);
+        settings.timings = typed;
+        saveSettings(localStorage, settings);
+        if (chosenSpeed !== null)
+            reader.sliderMoved(chosenSpeed);
+    });
+
+    // ---- 札の選択 ----
+
+    let chosen = new Set();
+    let deckSize = 0;
+
+    function sortedChosen() {
+        return [...chosen].sort((a, b) => a - b);
+    }
+
+    function showChosen() {
+        $("txtRanges").value = Module.describeCardNumbers(sortedChosen());
+        $("lblChosen").textContent = `${chosen.size} / ${deckSize} 枚`;
+        const free = deckSize - chosen.size;
+        $("spnBlank").max = free;
+        $("spnBlank").disabled = free === 0;
+        if (free === 0)
+            $("spnBlank").value = 0;
+        $("lblBlank").textContent = free === 0 ? "すべての札を選んでいるため、空札は加えられません。"
+            : `選んでいない ${free} 枚から、札をきるたびに選びます。`;
+        for (const button of $("quickRows").querySelectorAll("button")) {
+            const numbers = JSON.parse(button.dataset.numbers);
+            button.setAttribute("aria-pressed", String(numbers.length > 0 && numbers.every((n) => chosen.has(n))));
+        }
+    }
+
+    function quickRow(label, groups) {
+        const row = document.createElement("div");
+        row.className = "row";
+        const name = document.createElement("span");
+        name.className = "label";
+        name.textContent = label;
+        row.append(name);
+        for (const { caption, numbers } of groups) {
+            if (numbers.length === 0)
+                continue;
+            const button = document.createElement("button");
+            button.type = "button";
+            button.textContent = caption;
+            button.dataset.numbers = JSON.stringify(numbers);
+            button.addEventListener("click", () => {
+                const all = numbers.every((n) => chosen.has(n));
+                for (const n of numbers) {
+                    if (all)
+                        chosen.delete(n);
+                    else
+                        chosen.add(n);
+                }
+                showChosen();
+            });
+            row.append(button);
+        }
+        $("quickRows").append(row);
+    }
+
+    function showCardSelection() {
+        closeMenus();
+        deckSize = reader.deckSize();
+        const selection = reader.selection();
+        chosen = new Set(selection.cards ?? Array.from({ length: deckSize }, (_, i) => i + 1));
+        $("lblNoDeck").hidden = deckSize > 0;
+        for (const id of ["txtRanges", "cmdApplyRanges", "cmdAll", "cmdNone"])
+            $(id).disabled = deckSize === 0;
+        $("quickRows").replaceChildren();
+        if (deckSize > 0) {
+            quickRow("十枚ずつ", Array.from({ length: 10 }, (_, tens) => ({
+                caption: `${tens * 10 + 1}–${tens * 10 + 10}`, numbers: Module.numbersOfTens(tens, deckSize) })));
+            quickRow("一の位", [1, 2, 3, 4, 5, 6, 7, 8, 9, 0].map((digit) => ({
+                caption: String(digit), numbers: Module.numbersEndingIn(digit, deckSize) })));
+            const colours = reader.colourGroups();
+            if (colours)
+                quickRow("色", colours.map((group) => ({ caption: group.name, numbers: group.numbers })));
+        }
+        $("spnBlank").value = selection.blankCards;
+        $("chkCertainMark").checked = reader.certainMarkOn();
+        showChosen();
+        $("frmCardSelection").showModal();
+    }
+
+    // The numbers typed, if they are understood; else says why.
+    function applyRanges() {
+        const parsed = Module.parseCardNumbers($("txtRanges").value, deckSize);
+        if (parsed.error) {
+            showMessage(`札の番号を読み取れませんでした。\n${parsed.error}`);
+            return false;
+        }
+        chosen = new Set(parsed.numbers);
+        showChosen();
+        return true;
+    }
+
+    $("cmdApplyRanges").addEventListener("click", applyRanges);
+    $("txtRanges").addEventListener("keydown", (event) => {
+        if (event.key === "Enter") {
+            event.preventDefault();
+            applyRanges();
+        }
+    });
+    $("cmdAll").addEventListener("click", () => {
+        chosen = new Set(Array.from({ length: deckSize }, (_, i) => i + 1));
+        showChosen();
+    });
+    $("cmdNone").addEventListener("click", () => {
+        chosen = new Set();
+        showChosen();
+    });
+    $("frmCardSelection").addEventListener("submit", (event) => {
+        if (event.submitter && event.submitter.value !== "ok")
+            return;
+        // Numbers typed and not yet chosen count as chosen.
+        if (deckSize > 0 && $("txtRanges").value !== Module.describeCardNumbers(sortedChosen()) && !applyRanges()) {
+            event.preventDefault();
+            return;
+        }
+        const blank = Module.parseWholeNumber(String($("spnBlank").value).trim());
+        const free = deckSize - chosen.size;
+        if (blank === null || blank < 0 || blank > free) {
+            event.preventDefault();
+            showMessage(`空札は 0 から ${free} までの枚数で入力して下さい。`);
+            return;
+        }
+        reader.setSelection({ cards: chosen.size === deckSize ? null : sortedChosen(), blankCards: blank });
+        reader.setCertainMark($("chkCertainMark").checked);
+        settings.certainMark = $("chkCertainMark").checked;
+        saveSettings(localStorage, settings);
+    });
+
+    // ---- 読んだ札 ----
+
+    // "3. 空札 45番 あわれとも…（決まり字 あわれ）", the card being read marked.
+    function historyLines() {
+        const history = reader.history();
+        return history.entries.map((entry, i) => {
+            let line = `${i + 1}. `;
+            if (entry.blank)
+                line += "空札 ";
+            if (entry.number > 0)
+                line += `${entry.number}番 `;
+            line += entry.text || "（空の札）";
+            line += entry.kimariji ? `（決まり字 ${entry.kimariji}）` : "（決まり字なし）";
+            return { line, current: history.current && i === history.entries.length - 1 };
+        });
+    }
+
+    function showHistory() {
+        $("lblReplay").hidden = !reader.history().replay;
+        $("lstHistory").replaceChildren(...historyLines().map(({ line, current }) => {
+            const item = document.createElement("li");
+            item.textContent = current ? `▶ ${line}` : line;
+            item.classList.toggle("current", current);
+            return item;
+        }));
+        const last = $("lstHistory").lastElementChild;
+        if (last)
+            last.scrollIntoView({ block: "nearest" });
+    }
+
+    $("mnuHistory").addEventListener("click", () => {
+        closeMenus();
+        showHistory();
+        // Not modal: it stays open beside the game, as the desktop program's list.
+        if (!$("frmHistory").open)
+            $("frmHistory").show();
+    });
+    $("cmdCopy").addEventListener("click", () => {
+        const text = historyLines().map(({ line }) => line).join("\n");
+        // A page from disk has no clipboard API; a selected text box copies everywhere.
+        const box = document.createElement("textarea");
+        box.value = text;
+        document.body.append(box);
+        box.select();
+        document.execCommand("copy");
+        box.remove();
+    });
+    $("mnuCardSelection").addEventListener("click", showCardSelection);
+    $("mnuCompetitiveSettings").addEventListener("click", showCompetitiveSettings);
 
     // ---- decks from the device ----
 
@@ -459,7 +736,7 @@ async function startReader() {
                 text.delete();
             }
         } catch (error) {
-            view.showMessage(`かるたファイルを読み込めませんでした。\n${name}\n${error.message || error}`);
+            showMessage(`かるたファイルを読み込めませんでした。\n${name}\n${error.message || error}`);
         } finally {
             clearTimeout(shownAfter);
             $("loading").hidden = true;
@@ -529,7 +806,8 @@ async function startReader() {
     }
 
     document.addEventListener("keydown", (event) => {
-        if ($("message").open || loadingDeck)
+        // A dialog has the keys (読んだ札 alone leaves them to the game).
+        if (loadingDeck || [...document.querySelectorAll("dialog[open]")].some((dialog) => dialog.id !== "frmHistory"))
             return;
         const key = event.key;
         const plain = !event.altKey && !event.ctrlKey && !event.metaKey;

@@ -4,8 +4,8 @@ over the DevTools protocol (python3-websocket):
 
   browser_edition.py EDITION_FOLDER
 
-opens index.html from disk (file://); refuses a file that is no deck with
-the reader's message; loads a Shift_JIS deck through the file input;
+opens index.html from disk (file://); refuses a file that is no deck and a
+speed out of range with the reader's messages; loads a Shift_JIS deck through the file input;
 札をきる (F12), 開始 (F1) at 100 ms: every frame of the card in order, each on
 screen for at least half the interval by the page's own refresh times, none
 with its stand-in, and the last picture on a screenshot; then the speed kept
@@ -141,6 +141,11 @@ def data_url(data):
     return "data:image/png;base64," + base64.b64encode(data).decode()
 
 
+def type_speed(browser, text):
+    browser.evaluate(f"""(() => {{ const box = document.getElementById('Text1');
+        box.value = '{text}'; box.dispatchEvent(new Event('input')); }})()""")
+
+
 def message_shown(browser):
     return browser.evaluate("document.getElementById('message').open ? "
                             "document.getElementById('messageText').textContent : null")
@@ -180,10 +185,17 @@ def main():
             out.write(DECK)
         browser.choose_file(deck)
         browser.wait_for("!document.getElementById('cmdShuffle').disabled", "offered 札をきる")
-        browser.evaluate(f"""(() => {{ const box = document.getElementById('Text1');
-            box.value = '{INTERVAL_MS}'; box.dispatchEvent(new Event('input')); }})()""")
         browser.press("F12", "F12", 123)
         browser.wait_for("!document.getElementById('cmdStart').disabled", "offered 開始")
+        # A speed out of range: the reader's message, and the speed back at 500.
+        type_speed(browser, "3001")
+        browser.press("F1", "F1", 112)
+        browser.wait_for("document.getElementById('message').open", "refused the speed 3001")
+        if "数値を入力して下さい" not in message_shown(browser):
+            fail(f"a speed of 3001: the message says {message_shown(browser)!r}")
+        browser.evaluate("document.getElementById('messageOk').click()")
+        browser.wait_for("document.getElementById('Text1').value === '500'", "set the speed back to 500")
+        type_speed(browser, str(INTERVAL_MS))
         # Every picture decoded, as a page on disk has them within a second.
         browser.wait_for("window.yomibanPicturesDecoded !== null",
                          "tried its pictures", 60)
