@@ -180,6 +180,11 @@ def main():
             browser.wait_for("!document.getElementById('message').open", "closed the message")
             os.remove(path)
 
+        # The page's own messages: バージョン情報.
+        browser.evaluate("document.getElementById('mnuVar').click()")
+        browser.wait_for("document.getElementById('message').open", "showed バージョン情報")
+        browser.evaluate("document.getElementById('messageOk').click()")
+
         deck = os.path.join(work, "deck.krt")
         with open(deck, "wb") as out:
             out.write(DECK)
