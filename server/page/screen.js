@@ -94,9 +94,9 @@ class FrameScreen {
     }
 
     // Draws what the box shows: `blank` darkens it all; else the countdown
-    // ({text, warned}), or the frame ({name, image}: its picture, or its name
-    // on white until the picture is decoded, 、 as white alone), with a 中断
-    // band over it while `paused`.
+    // ({text, warned}), or the frame ({name, image, certainMark}: its
+    // picture, or its name on white until the picture is decoded, 、 as white
+    // alone), with a 中断 band over it while `paused`.
     draw({ blank = false, countdown = null, frame = null, paused = false }) {
         const context = this.context;
         context.fillStyle = "#000";
@@ -110,14 +110,22 @@ class FrameScreen {
             this.fittedText(countdown.text, box, countdown.warned ? "#FFFFFF" : "#000000");
         } else if (frame) {
             const image = frame.image;
+            let area = box;
             if (pictureReady(image)) {
-                const area = this.letterboxed(image.naturalWidth, image.naturalHeight);
+                area = this.letterboxed(image.naturalWidth, image.naturalHeight);
                 context.drawImage(image, area.x, area.y, area.w, area.h);
             } else if (frame.name) {
                 context.fillStyle = "#FFFFFF";
                 context.fillRect(box.x, box.y, box.w, box.h);
                 if (frame.name !== "、")
                     this.fittedText(frame.name, box, "#000000");
+            }
+            // The practice mark once the card is certain: thin along the
+            // picture's foot, yet a few pixels even on a small screen.
+            if (frame.certainMark) {
+                const height = Math.max(4, Math.floor(area.h / 64));
+                context.fillStyle = "#E06000";
+                context.fillRect(area.x, area.y + area.h - height, area.w, height);
             }
         }
         if (paused) {

@@ -252,7 +252,7 @@ async function startReader() {
 
     const view = Module.ReaderView.implement({
         showFrame(frame) {
-            shown = { name: frame.name, image: load(frame) };
+            shown = { name: frame.name, image: load(frame), certainMark: frame.certainMark };
             countdown = null;
             dirty = true;
             unrecorded = { name: frame.name, due: timer.schedule.inTick() ? timer.schedule.tickDue() : null };
@@ -811,6 +811,35 @@ async function startReader() {
             return;
         const key = event.key;
         const plain = !event.altKey && !event.ctrlKey && !event.metaKey;
+        // An open menu takes its items' access keys (the underlined letters) and Escape.
+        const menu = document.querySelector(".menu.open");
+        if (menu && plain) {
+            if (key === "Escape") {
+                event.preventDefault();
+                closeMenus();
+                menu.firstElementChild.focus();
+                return;
+            }
+            // Enter and Space choose the item in focus; the arrows move through them.
+            if (key === "Enter" || key === " ")
+                return;
+            const items = [...menu.querySelectorAll(".items button:not(:disabled)")];
+            if ((key === "ArrowDown" || key === "ArrowUp") && items.length > 0) {
+                event.preventDefault();
+                const at = items.indexOf(document.activeElement);
+                const step = key === "ArrowDown" ? 1 : items.length - 1;
+                items[(at < 0 ? 0 : at + step) % items.length].focus();
+                return;
+            }
+            const item = [...menu.querySelectorAll(".items button")].find((button) =>
+                !button.disabled && button.querySelector("u") &&
+                button.querySelector("u").textContent.toLowerCase() === key.toLowerCase());
+            if (item) {
+                event.preventDefault();
+                item.click();
+                return;
+            }
+        }
         let command = null;
         if (plain && !event.shiftKey) {
             command = { F1: "Start", F2: "Next", F7: "Again", F12: "Shuffle", Enter: "Next",
@@ -846,6 +875,9 @@ async function startReader() {
             event.stopPropagation();
             closeMenus(menu);
             menu.classList.toggle("open");
+            const first = menu.querySelector(".items button:not(:disabled)");
+            if (menu.classList.contains("open") && first)
+                first.focus();
         });
     }
     document.addEventListener("click", (event) => {
