@@ -16,6 +16,15 @@ class RefreshTimer {
     constructor(schedule, tick) {
         this.schedule = schedule;
         this.tick = tick;
+        // The frame on screen: when it appeared, and its interval.
+        this.shownAt = -Infinity;
+        this.shownFor = 0;
+    }
+
+    // A frame a command showed, outside a tick, appeared at the refresh at `time`.
+    noteShown(time) {
+        this.shownAt = time;
+        this.shownFor = this.schedule.interval();
     }
 
     // The reader calls these from inside a tick too: the schedule then starts
@@ -38,12 +47,19 @@ class RefreshTimer {
     refresh(time, refreshMs) {
         if (!this.schedule.isDue(time + refreshMs / 2))
             return false;
+        // A frame that came late (though not so late that the schedule went
+        // on from it) would lose up to half a refresh more if the next came
+        // at the refresh before its time: it waits for a later refresh.
+        if (time - this.shownAt < this.shownFor / 2)
+            return false;
         this.schedule.beginTick(time);
         try {
             this.tick();
         } finally {
             this.schedule.frameShown(time);
             this.schedule.endTick();
+            // Inside a tick, the interval in force at its end is its frame's.
+            this.noteShown(time);
         }
         return true;
     }
@@ -224,6 +240,8 @@ async function startReader() {
         draw();
         dirty = false;
         if (unrecorded) {
+            if (unrecorded.due === null)
+                timer.noteShown(time);
             window.yomibanShown.push({ ...unrecorded, at: time, standIn: !!shown.image && !pictureReady(shown.image) });
             unrecorded = null;
         }

@@ -10,7 +10,7 @@ const { RefreshTimer, pieceEnd } = require("../page/reader.js");
 // Frames on a display's refreshes: a timer ticked at each refresh of a 60 Hz
 // screen, a frame counted as shown at the refresh its tick ran at. Returns the
 // refresh times at which ticks ran; `stallAt` skips the refreshes of a stall.
-function refreshTicks(Module, intervalMs, frames, stall = null) {
+function refreshTicks(Module, intervalMs, frames, stall = null, nextGap = null) {
     const refreshMs = 1000 / 60;
     const shownAt = [];
     const timer = new RefreshTimer(new Module.FrameSchedule(), () => shownAt.push(time));
@@ -18,13 +18,27 @@ function refreshTicks(Module, intervalMs, frames, stall = null) {
     timer.setInterval(intervalMs, time);
     timer.start(time);
     while (shownAt.length < frames) {
-        time += refreshMs;
+        time += nextGap ? nextGap() : refreshMs;
         if (stall && time > stall.at && time < stall.at + stall.ms)
             continue;
         timer.refresh(time, refreshMs);
     }
     timer.schedule.delete();
     return shownAt;
+}
+
+// A page's refreshes as a busy machine gives them: mostly on time, now and
+// then a few missed, a little jitter; the same every run.
+function jankyRefreshes(seed) {
+    let state = seed;
+    const random = () => {
+        state = (state * 1103515245 + 12345) % 2147483648;
+        return state / 2147483648;
+    };
+    return () => {
+        const missed = random() < 0.1 ? 1 + Math.floor(random() * 6) : 0;
+        return (1 + missed) * 1000 / 60 + (random() - 0.5) * 3;
+    };
 }
 
 // Records every call the reader makes; the timer runs only when ticked.
@@ -145,6 +159,20 @@ async function main() {
                 const due = 1000 + (i + 1) * intervalMs;
                 assert.ok(Math.abs(shownAt[i] - due) <= 1000 / 120 + 1e-6,
                     `${what}: frame ${i} due at ${due} shown at ${shownAt[i]}`);
+            }
+        }
+    }
+    // Late refreshes never cut a frame short: a frame shown late (but not so
+    // late that the schedule goes on from it) and the next one shown at the
+    // refresh nearest its time would be on screen up to half a refresh less
+    // than half the interval.
+    for (const intervalMs of [20, 34, 50, 68, 100, 150]) {
+        for (const seed of [1, 2, 3]) {
+            const shownAt = refreshTicks(Module, intervalMs, 400, null, jankyRefreshes(seed));
+            for (let i = 1; i < shownAt.length; ++i) {
+                assert.ok(shownAt[i] - shownAt[i - 1] >= intervalMs / 2,
+                    `at ${intervalMs} ms with late refreshes (${seed}): frame ${i - 1} on screen ` +
+                    `${(shownAt[i] - shownAt[i - 1]).toFixed(1)} ms`);
             }
         }
     }
