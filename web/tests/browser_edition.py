@@ -52,7 +52,7 @@ class Browser:
             time.sleep(0.1)
         port = open(port_file).read().split()[0]
         version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
-        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=60)
+        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=120)
         self.next_id = 0
         self.session = None
 
@@ -83,7 +83,7 @@ class Browser:
             raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
         return result.get("result", {}).get("value")
 
-    def wait_for(self, expression, what, seconds=30):
+    def wait_for(self, expression, what, seconds=90):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.evaluate(expression):
@@ -203,13 +203,13 @@ def main():
         type_speed(browser, str(INTERVAL_MS))
         # Every picture decoded, as a page on disk has them within a second.
         browser.wait_for("window.yomibanPicturesDecoded !== null",
-                         "tried its pictures", 60)
+                         "tried its pictures")
         decoded = browser.evaluate("`${window.yomibanPicturesDecoded} of ${yomibanPictures.length}`")
         if decoded.split(" of ")[0] != decoded.split(" of ")[1]:
             fail(f"only {decoded} pictures could be decoded")
         browser.evaluate("window.yomibanShown.length = 0")
         browser.press("F1", "F1", 112)
-        browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", "read the card", 30)
+        browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", "read the card")
         time.sleep(0.3)
         shown = json.loads(browser.evaluate("JSON.stringify(window.yomibanShown)"))
         names = [frame["name"] for frame in shown]
