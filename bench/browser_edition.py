@@ -1,0 +1,558 @@
+#!/usr/bin/python3
+"""The reader in a browser, measured in Debian's headless Chromium over the
+DevTools protocol (python3-websocket), with the flags of
+web/tests/browser_edition.py (bench/browser_edition.sh).
+
+  browser_edition.py run EDITION_FOLDER RUNS RAW_JSON
+      each run in a Chromium of its own with a fresh profile: opens
+      index.html from disk (file://) and notes its first paint; reads one long
+      card at each speed; loads the largest deck the reader accepts; writes
+      every record to RAW_JSON and prints the table's rows.
+  browser_edition.py table RAW_JSON
+      prints the rows again from the records.
+
+What the page tells (its test hooks): window.yomibanShown, every frame put on
+screen with `at`, the requestAnimationFrame time of the refresh it was drawn
+at, and `due`, its time on the frame schedule (null for a frame a command
+showed). The bench adds to the page, through DevTools and without changing its
+files: a requestAnimationFrame loop that notes every refresh, a listener that
+notes when a deck file was chosen (the input's change event, in the capture
+phase, before the page's own), and a watch on the remaining-cards box that
+notes each count the reader shows. All times are the page's performance.now()
+(milliseconds since navigation start).
+
+The rules measured:
+  - a frame is drawn at the display refresh nearest its due time, so its
+    onset is within half a refresh of it (checked at p99, with 1 ms for the
+    refresh times' own jitter);
+  - no frame is on screen for less than half its interval (at 20 ms, where
+    a 60 Hz display gives a frame one or two refreshes);
+  - the page paints within 300 ms of navigation from disk;
+  - the module, with its WebAssembly inside, is at most 1 MiB;
+  - loading a deck of 32767 lines (29.5 MB) holds up no refresh: a refresh
+    the page missed shows as a gap between two refreshes' times of two
+    intervals or more.
+"""
+
+import json
+import math
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+# Speeds (ms a frame) and the morae of the card read at each: about 200
+# frames or more at each speed, so that a card's p99 is its third largest or
+# further in.
+DEFAULT_CARDS = "100:300 500:100 20:600"
+LARGEST_DECK_LINES = 32767
+LARGEST_DECK_RUNS = 90  # five-kana runs a line: 900 bytes of Shift_JIS
+FIRST_PAINT_TARGET_MS = 300
+MODULE_TARGET_BYTES = 1024 * 1024
+# A 60 Hz display's refresh interval, what a blocked refresh is measured against.
+DISPLAY_60HZ_MS = 1000 / 60
+
+# The kana of the cards: each has a picture.
+KANA = ("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"
+        "らりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ")
+
+
+def fail(message):
+    sys.exit(f"bench/browser_edition.py: {message}")
+
+
+def note(message):
+    if os.environ.get("YOMIBAN_BENCH_VERBOSE"):
+        print(message, file=sys.stderr, flush=True)
+
+
+class Browser:
+    """A headless Chromium with a profile of its own in `work`."""
+
+    def __init__(self, work):
+        self.work = work
+        self.process = subprocess.Popen(
+            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--disable-backgrounding-occluded-windows", "--window-size=1024,768",
+             f"--user-data-dir={work}/profile", "--remote-debugging-port=0", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=open(f"{work}/chromium.log", "w"))
+        port_file = f"{work}/profile/DevToolsActivePort"
+        deadline = time.monotonic() + 60
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                fail("Chromium's DevTools never answered: " + open(f"{work}/chromium.log").read())
+            time.sleep(0.1)
+        port = open(port_file).read().split()[0]
+        version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
+        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=120)
+        self.next_id = 0
+        self.session = None
+
+    def call(self, method, params=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if self.session:
+            message["sessionId"] = self.session
+        self.socket.send(json.dumps(message))
+        while True:
+            reply = json.loads(self.socket.recv())
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError(f"{method}: {reply['error']}")
+                return reply.get("result", {})
+
+    def open(self, url):
+        target = self.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
+        self.session = self.call("Target.attachToTarget",
+                                 {"targetId": target, "flatten": True})["sessionId"]
+        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        self.call("Page.bringToFront")
+
+    def close_page(self):
+        target = self.call("Target.getTargetInfo")["targetInfo"]["targetId"]
+        self.session = None
+        self.call("Target.closeTarget", {"targetId": target})
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True})
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
+        return result.get("result", {}).get("value")
+
+    def wait_for(self, expression, what, seconds=30, every=0.05):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(every)
+        fail(f"the page never {what}")
+
+    def press(self, key, code, key_code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "windowsVirtualKeyCode": key_code})
+
+    def choose_file(self, path):
+        document = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", {"nodeId": document, "selector": "#deckFile"})["nodeId"]
+        self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+
+    def close(self):
+        try:
+            self.socket.close()
+        except OSError:
+            pass
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+# What the bench adds to the page (see the module's comment): once, after the
+# page is up.
+PROBES = """(() => {
+    if (window.benchProbes)
+        return true;
+    const probes = window.benchProbes = { refreshes: [], round: 0, chosen: [], counts: [],
+                                          longTasks: [] };
+    // Each start begins a loop of its own; a loop ends when another starts
+    // or at stop.
+    const noting = (round) => (time) => {
+        if (probes.round !== round)
+            return;
+        probes.refreshes.push(time);
+        requestAnimationFrame(noting(round));
+    };
+    probes.start = () => {
+        probes.refreshes = [];
+        probes.round += 1;
+        requestAnimationFrame(noting(probes.round));
+    };
+    probes.stop = () => { probes.round += 1; };
+    window.addEventListener("change", (event) => {
+        if (event.target && event.target.id === "deckFile")
+            probes.chosen.push(performance.now());
+    }, true);
+    const box = document.getElementById("txtCount");
+    const value = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value");
+    Object.defineProperty(box, "value", {
+        get() { return value.get.call(this); },
+        set(text) {
+            probes.counts.push({ at: performance.now(), text: String(text) });
+            value.set.call(this, text);
+        },
+    });
+    if (typeof PerformanceObserver !== "undefined" &&
+        PerformanceObserver.supportedEntryTypes.includes("longtask")) {
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries())
+                probes.longTasks.push({ start: entry.startTime, duration: entry.duration });
+        }).observe({ type: "longtask" });
+    }
+    return true;
+})()"""
+
+
+def card_text(morae):
+    return "".join(KANA[i % len(KANA)] for i in range(morae))
+
+
+def expected_frames(morae):
+    names = ["始", "、", "壱", "弐"]
+    for mora in card_text(morae):
+        names += ["、", mora]
+    return names + ["、", "次"]
+
+
+def write_deck(path, lines):
+    with open(path, "wb") as out:
+        out.write("".join(line + "\r\n" for line in lines).encode("cp932"))
+
+
+def write_largest_deck(path):
+    """32767 lines, each 90 runs of five kana: about 29.5 MB of Shift_JIS,
+    under the reader's 32 MiB."""
+    chooser = random.Random(1)
+    with open(path, "wb") as out:
+        for _ in range(LARGEST_DECK_LINES):
+            line = "".join(chooser.choice(KANA) for _ in range(5 * LARGEST_DECK_RUNS))
+            out.write((line + "\r\n").encode("cp932"))
+    return os.path.getsize(path)
+
+
+def count_shown_after(browser, since):
+    return browser.evaluate(f"window.benchProbes.counts.slice({since}).map((c) => c.text)")
+
+
+def load_deck(browser, path, lines, seconds=30):
+    """Chooses the deck file and waits until the reader shows its count."""
+    since = browser.evaluate("window.benchProbes.counts.length")
+    browser.choose_file(path)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if str(lines) in count_shown_after(browser, since):
+            return since
+        if browser.evaluate("document.getElementById('message').open"):
+            fail(f"the page refused {path}: " + browser.evaluate(
+                "document.getElementById('messageText').textContent"))
+        time.sleep(0.1)
+    fail(f"the page never showed the count of {path}")
+
+
+def measure_opening(browser, url):
+    """Opens the page in a window of its own and waits for its first frame:
+    the paint timing entries, the navigation's and the first frame shown."""
+    browser.open(url)
+    browser.wait_for("window.yomibanReady === true && window.yomibanShown.length > 0",
+                     "started", 60, 0.1)
+    opening = json.loads(browser.evaluate("""JSON.stringify({
+        paint: performance.getEntriesByType("paint").map((e) => ({ name: e.name, at: e.startTime })),
+        navigation: performance.getEntriesByType("navigation").map((e) => e.toJSON())[0] || null,
+        first: window.yomibanShown[0],
+    })"""))
+    return opening
+
+
+def read_card(browser, work, speed, morae):
+    deck = os.path.join(work, f"card-{speed}.krt")
+    write_deck(deck, [card_text(morae)])
+    load_deck(browser, deck, 1)
+    browser.evaluate(f"""(() => {{ const box = document.getElementById('Text1');
+        box.value = '{speed}'; box.dispatchEvent(new Event('input')); }})()""")
+    browser.press("F12", "F12", 123)
+    browser.wait_for("!document.getElementById('cmdStart').disabled", "offered 開始")
+    browser.evaluate("window.yomibanShown.length = 0; window.benchProbes.start()")
+    time.sleep(0.2)
+    browser.press("F1", "F1", 112)
+    frames = 2 * morae + 6
+    browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", f"read the card at {speed} ms",
+                     frames * speed / 1000 + 60, 0.5)
+    time.sleep(0.3)
+    browser.evaluate("window.benchProbes.stop()")
+    card = json.loads(browser.evaluate("JSON.stringify({shown: window.yomibanShown, "
+                                       "refreshes: window.benchProbes.refreshes})"))
+    # リセット: the game ends, and a deck may be loaded again.
+    browser.evaluate("document.getElementById('mnuReset').click()")
+    return card
+
+
+def load_largest_deck(browser, path):
+    browser.evaluate("window.benchProbes.longTasks = []; window.benchProbes.start()")
+    time.sleep(0.3)
+    since = load_deck(browser, path, LARGEST_DECK_LINES, 300)
+    time.sleep(0.3)
+    browser.evaluate("window.benchProbes.stop()")
+    record = json.loads(browser.evaluate(
+        "JSON.stringify({refreshes: window.benchProbes.refreshes, chosen: window.benchProbes.chosen, "
+        f"counts: window.benchProbes.counts.slice({since}), "
+        "longTasks: window.benchProbes.longTasks})"))
+    return record
+
+
+def folder_sizes(edition):
+    total = pictures = 0
+    for folder, _, files in os.walk(edition):
+        for name in files:
+            size = os.path.getsize(os.path.join(folder, name))
+            total += size
+            if os.path.relpath(folder, edition) == "pictures":
+                pictures += size
+    return {"module": os.path.getsize(os.path.join(edition, "yomiban_web.js")),
+            "total": total, "pictures": pictures,
+            "pictureFiles": len(os.listdir(os.path.join(edition, "pictures")))}
+
+
+def run(edition, runs, raw):
+    edition = os.path.abspath(edition)
+    url = "file://" + os.path.join(edition, "index.html")
+    cards = [(int(s), int(m)) for s, m in
+             (pair.split(":") for pair in os.environ.get("YOMIBAN_BROWSER_CARDS",
+                                                         DEFAULT_CARDS).split())]
+    work = tempfile.mkdtemp(prefix="yomiban-bench-browser-")
+    records = {"edition": edition, "sizes": folder_sizes(edition), "cards": cards, "runs": []}
+    try:
+        largest = os.path.join(work, "largest.krt")
+        records["largestDeckBytes"] = write_largest_deck(largest)
+        for number in range(1, runs + 1):
+            load = os.getloadavg()[0]
+            profile = os.path.join(work, f"run-{number}")
+            os.makedirs(profile)
+            browser = Browser(profile)
+            try:
+                # The page opened first in a browser just started, then again
+                # in a second window once the first is closed: a browser that
+                # was running already.
+                note(f"run {number}: opening the page")
+                record = {"load": load, "opening": measure_opening(browser, url), "cards": {}}
+                browser.close_page()
+                time.sleep(1)
+                record["openingAgain"] = measure_opening(browser, url)
+                browser.evaluate(PROBES)
+                browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures",
+                                 60, 0.2)
+                record["picturesDecoded"] = browser.evaluate("window.yomibanPicturesDecoded")
+                for speed, morae in cards:
+                    note(f"run {number}: a card of {morae} morae at {speed} ms")
+                    record["cards"][str(speed)] = read_card(browser, work, speed, morae)
+                note(f"run {number}: the largest deck")
+                record["largestDeck"] = load_largest_deck(browser, largest)
+                record["loadAfter"] = os.getloadavg()[0]
+            finally:
+                browser.close()
+                shutil.rmtree(profile, ignore_errors=True)
+            records["runs"].append(record)
+            with open(raw, "w") as out:
+                json.dump(records, out)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    table(raw)
+
+
+# ---- the figures ----
+
+def percentile(values, share):
+    values = sorted(values)
+    if not values:
+        return float("nan")
+    # Nearest rank, as bench_table.cpp's percentile().
+    rank = max(1, min(len(values), math.ceil(share * len(values))))
+    return values[rank - 1]
+
+
+def spread(values, decimals=2):
+    values = [v for v in values if v == v]
+    if not values:
+        return "–"
+    return (f"{percentile(values, 0.5):.{decimals}f} "
+            f"[{min(values):.{decimals}f}–{max(values):.{decimals}f}]")
+
+
+def median(values):
+    return percentile(values, 0.5)
+
+
+def row(*cells):
+    print("| " + " | ".join(cells) + " |")
+
+
+def refresh_interval(refreshes):
+    gaps = [b - a for a, b in zip(refreshes, refreshes[1:])]
+    return statistics.median(gaps) if gaps else float("nan")
+
+
+def card_figures(card, speed, morae):
+    """One card's figures: onsets against due times, times on screen, and
+    frames drawn elsewhere than at the refresh nearest their due time."""
+    shown = card["shown"]
+    refreshes = sorted(card["refreshes"])
+    interval = refresh_interval(refreshes)
+    ticked = [f for f in shown if f["due"] is not None]
+    onsets = [abs(f["at"] - f["due"]) for f in ticked]
+    # The refresh nearest each frame's due time, among those the page had.
+    elsewhere = 0
+    for frame in ticked:
+        nearest = min(refreshes, key=lambda t: abs(t - frame["due"])) if refreshes else frame["at"]
+        if abs(nearest - frame["at"]) > 0.05:
+            elsewhere += 1
+    on_screen = [b["at"] - a["at"] for a, b in zip(shown, shown[1:])]
+    names = [f["name"] for f in shown]
+    expected = expected_frames(morae)
+    return {
+        "refresh": interval,
+        "frames": len(shown),
+        "p50": percentile(onsets, 0.5),
+        "p99": percentile(onsets, 0.99),
+        "max": max(onsets) if onsets else float("nan"),
+        "elsewhere": elsewhere,
+        "shortest": min(on_screen) if on_screen else float("nan"),
+        "underHalf": sum(1 for t in on_screen if t < speed / 2),
+        "missing": missing_frames(names, expected),
+        "standIns": sum(1 for f in shown if f.get("standIn")),
+        # Refreshes the page missed while the card was read (gaps of 1.5
+        # intervals or more, counted in intervals).
+        "missed": sum(round((b - a) / interval) - 1 for a, b in zip(refreshes, refreshes[1:])
+                      if b - a >= 1.5 * interval),
+    }
+
+
+def missing_frames(names, expected):
+    """How many of the expected frames a card's shown names lack, in order."""
+    i = 0
+    missing = 0
+    for name in expected:
+        if i < len(names) and names[i] == name:
+            i += 1
+        else:
+            missing += 1
+    return missing
+
+
+def deck_figures(record):
+    chosen = record["chosen"][-1] if record["chosen"] else float("nan")
+    counted = next((c["at"] for c in record["counts"] if c["text"] == str(LARGEST_DECK_LINES)),
+                   float("nan"))
+    refreshes = sorted(record["refreshes"])
+    interval = refresh_interval(refreshes)
+    # The gaps from the last refresh before the file was chosen to the first
+    # after its count was shown.
+    first = max([i for i, t in enumerate(refreshes) if t <= chosen] or [0])
+    last = min([i for i, t in enumerate(refreshes) if t >= counted] or [len(refreshes) - 1])
+    during = refreshes[first:last + 1]
+    gaps = [b - a for a, b in zip(during, during[1:])]
+    return {
+        "loadMs": counted - chosen,
+        "refresh": interval,
+        "longestGap": max(gaps) if gaps else float("nan"),
+        "missed": sum(round(g / interval) - 1 for g in gaps if g >= 1.5 * interval),
+        "refreshes": len(during),
+        "longestTask": max([t["duration"] for t in record["longTasks"]
+                            if t["start"] + t["duration"] >= chosen and t["start"] <= counted]
+                           or [0]),
+    }
+
+
+def table(raw):
+    with open(raw) as f:
+        records = json.load(f)
+    runs = records["runs"]
+    n = len(runs)
+    met = lambda ok: "yes" if ok else "NO"  # noqa: E731
+
+    for speed, morae in records["cards"]:
+        figures = [card_figures(r["cards"][str(speed)], speed, morae) for r in runs]
+        refresh = median([f["refresh"] for f in figures])
+        bound = refresh / 2 + 1
+        p99 = median([f["p99"] for f in figures])
+        common = (f"frames not drawn {sum(f['missing'] for f in figures)}; with their stand-in "
+                  f"{sum(f['standIns'] for f in figures)}; refreshes missed "
+                  f"{sum(f['missed'] for f in figures)}")
+        if speed >= 50:
+            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs, "
+                f"{sum(f['frames'] for f in figures)} frames): |onset − due| p50 / p99 / max (ms), "
+                "onset the requestAnimationFrame time of the refresh it was drawn at",
+                f"{spread([f['p50'] for f in figures])} / {spread([f['p99'] for f in figures])} / "
+                f"{spread([f['max'] for f in figures])}; not at the refresh nearest their due time "
+                f"{sum(f['elsewhere'] for f in figures)}; {common}",
+                f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms (median "
+                "requestAnimationFrame gap)", "–",
+                f"p99 ≤ ½ refresh + 1 ms = {bound:.2f} ms", met(p99 <= bound))
+        else:
+            shortest = median([f["shortest"] for f in figures])
+            under = sum(f["underHalf"] for f in figures)
+            missing = sum(f["missing"] for f in figures)
+            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs, "
+                f"{sum(f['frames'] for f in figures)} frames): shortest time on screen (ms, "
+                "between two frames' refresh times) and frames under half the interval",
+                f"shortest {spread([f['shortest'] for f in figures])}; under "
+                f"{speed / 2:g} ms {under}; |onset − due| p99 "
+                f"{spread([f['p99'] for f in figures])}; {common}",
+                f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms", "–",
+                f"none under {speed / 2:g} ms", met(under == 0 and missing == 0
+                                                    and shortest >= speed / 2))
+
+    def paint(opening, name):
+        return next((p["at"] for p in opening["paint"] if p["name"] == name), float("nan"))
+    for key, how in (("opening", "in a browser just started, fresh profile"),
+                     ("openingAgain", "again in a new window of that browser")):
+        openings = [r[key] for r in runs]
+        first_paint = [paint(o, "first-paint") for o in openings]
+        contentful = [paint(o, "first-contentful-paint") for o in openings]
+        first = [o["first"]["at"] for o in openings]
+        stand_ins = sum(1 for o in openings if o["first"].get("standIn"))
+        name = openings[0]["first"]["name"] if openings else "?"
+        row(f"7. reader in a browser from file://, {how} ({n} runs): first paint / first "
+            f"contentful paint / first frame ({name}) drawn, ms after navigation start",
+            f"{spread(first_paint, 1)} / {spread(contentful, 1)} / {spread(first, 1)} (the "
+            f"frame as its stand-in, its picture not yet decoded, in {stand_ins} of {n})",
+            "–", "–", f"first paint ≤ {FIRST_PAINT_TARGET_MS} ms",
+            met(median(first_paint) <= FIRST_PAINT_TARGET_MS)
+            + ("" if median(first) <= FIRST_PAINT_TARGET_MS else
+               f"; the first frame {median(first):.0f} ms"))
+
+    sizes = records["sizes"]
+    row("7. reader in a browser: the module (yomiban_web.js, its WebAssembly inside)",
+        f"{sizes['module']} bytes ({sizes['module'] / 1048576:.2f} MiB)",
+        f"the folder {sizes['total']} bytes ({sizes['total'] / 1048576:.2f} MiB), of which "
+        f"{sizes['pictureFiles']} pictures {sizes['pictures']} bytes "
+        f"({100 * sizes['pictures'] / sizes['total']:.0f} %)", "–", "≤ 1 MiB",
+        met(sizes["module"] <= MODULE_TARGET_BYTES))
+
+    decks = [deck_figures(r["largestDeck"]) for r in runs]
+    longest = median([d["longestGap"] for d in decks])
+    row(f"7. reader in a browser: a deck of {LARGEST_DECK_LINES} lines "
+        f"({records['largestDeckBytes'] / 1e6:.1f} MB) from the file chosen to its count shown "
+        f"({n} runs), and the longest gap between refreshes meanwhile",
+        f"{spread([d['loadMs'] for d in decks], 0)} ms; longest gap "
+        f"{spread([d['longestGap'] for d in decks], 1)} ms; refreshes missed "
+        f"{spread([d['missed'] for d in decks], 0)}; longest task (Long Tasks API, ≥ 50 ms) "
+        f"{spread([d['longestTask'] for d in decks], 0)} ms",
+        f"refresh interval {spread([d['refresh'] for d in decks], 3)} ms", "–",
+        f"no refresh blocked: longest gap < 1.5 × {DISPLAY_60HZ_MS:.1f} ms (60 Hz)",
+        met(longest < 1.5 * DISPLAY_60HZ_MS))
+
+    loads = " ".join(f"{r['load']:.2f}" for r in runs)
+    print(f"load average (1 min) when each browser run began: {loads}")
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "run":
+        run(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    elif len(sys.argv) == 3 and sys.argv[1] == "table":
+        table(sys.argv[2])
+    else:
+        fail("usage: browser_edition.py run EDITION_FOLDER RUNS RAW_JSON | table RAW_JSON")
+
+
+main()
