@@ -5,6 +5,7 @@
 // writes what the user chose.
 
 #include "core/colour_groups.h"
+#include "core/kimariji.h"
 #include "core/number_text.h"
 #include "core/reader.h"
 #include "core/utf8.h"
@@ -281,6 +282,27 @@ val colourGroupsOfDeck(const Reader& reader)
     return list;
 }
 
+// Every card's 決まり字 among the deck: [{length, text, sameUpperVerse}],
+// length null for a card without one.
+val kimarijiOf(const Reader& reader)
+{
+    const std::vector<std::string> cards(reader.deck().entries().begin(),
+                                         reader.deck().entries().end());
+    const std::vector<DeckKimariji> kimariji = deckKimariji(cards);
+    val list = val::array();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        val item = val::object();
+        item.set("length",
+                 kimariji[i].length ? val(static_cast<int>(*kimariji[i].length)) : val::null());
+        item.set("text", kimariji[i].length
+                             ? std::string(firstCharacters(cards[i], *kimariji[i].length))
+                             : std::string());
+        item.set("sameUpperVerse", kimariji[i].sameUpperVerse);
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
 val speedForUpperVerseOf(double upperMorae, int milliseconds)
 {
     const auto speed = speedForUpperVerse(upperMorae, milliseconds);
@@ -382,7 +404,8 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
         .function("setSelection", &setSelection)
         .function("history", &historyOf)
         .function("verseLengths", &verseLengthsOf)
-        .function("colourGroups", &colourGroupsOfDeck);
+        .function("colourGroups", &colourGroupsOfDeck)
+        .function("kimariji", &kimarijiOf);
 
     function("speedForUpperVerse", &speedForUpperVerseOf);
     function("parseWholeNumber", &wholeNumberOf);
@@ -391,6 +414,7 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
     function("numbersOfTens", &tensOf);
     function("numbersEndingIn", &endingIn);
     constant("longestHoldMs", CompetitiveSettings::maxMilliseconds);
+    constant("largestDeck", static_cast<int>(TextList::maxSize));
     constant("longestMemoriseMinutes", Countdown::maxSeconds / 60);
 
     class_<DeckText>("DeckText")

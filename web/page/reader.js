@@ -84,7 +84,7 @@ function pictureFile(frameName) {
 
 // The settings kept between visits, with the desktop program's defaults.
 // `timings` are 競技の読み方's (null: the reader's own defaults).
-const settingDefaults = { speed: "500", auto: false, competitive: false, certainMark: false, timings: null };
+const settingDefaults = { speed: "500", auto: false, competitive: false, certainMark: false, timings: null, cardSets: [] };
 const timingKeys = ["lingerMs", "pauseMs", "turnGapMs", "memoriseSeconds"];
 
 function loadSettings(storage) {
@@ -101,6 +101,10 @@ function loadSettings(storage) {
             settings.certainMark = saved.certainMark;
         // Timings as the settings dialog takes them, or none: the reader
         // still bounds what it waits, whatever is stored.
+        // 札の選択's saved sets: {name, cards} with the numbers as the range box shows them.
+        if (Array.isArray(saved.cardSets))
+            settings.cardSets = saved.cardSets.filter((set) => set && typeof set.name === "string" &&
+                set.name.trim() !== "" && typeof set.cards === "string");
         const timings = saved.timings;
         if (timings && timingKeys.every((key) => Number.isInteger(timings[key]) && timings[key] >= 0) &&
             typeof timings.openingPoem === "boolean")
@@ -535,8 +539,13 @@ async function startReader() {
         return [...chosen].sort((a, b) => a - b);
     }
 
+    // The list of cards to tick, for a deck a dialog can list at once.
+    const longestListedDeck = 2000;
+
     function showChosen() {
         $("txtRanges").value = Module.describeCardNumbers(sortedChosen());
+        for (const box of $("lstCards").querySelectorAll("input"))
+            box.checked = chosen.has(Number(box.dataset.number));
         $("lblChosen").textContent = `${chosen.size} / ${deckSize} 枚`;
         const free = deckSize - chosen.size;
         $("spnBlank").max = free;
@@ -589,6 +598,37 @@ async function startReader() {
         for (const id of ["txtRanges", "cmdApplyRanges", "cmdAll", "cmdNone"])
             $(id).disabled = deckSize === 0;
         $("quickRows").replaceChildren();
+        $("lstCards").replaceChildren();
+        const listed = deckSize > 0 && deckSize <= longestListedDeck;
+        $("lstCards").hidden = !listed;
+        $("lblManyCards").hidden = deckSize <= longestListedDeck;
+        const kimariji = deckSize > 0 ? reader.kimariji() : [];
+        if (listed) {
+            const cards = reader.deck();
+            $("lstCards").append(...cards.map((card, i) => {
+                const row = document.createElement("label");
+                const box = document.createElement("input");
+                box.type = "checkbox";
+                box.dataset.number = i + 1;
+                box.addEventListener("change", () => {
+                    if (box.checked)
+                        chosen.add(i + 1);
+                    else
+                        chosen.delete(i + 1);
+                    showChosen();
+                });
+                const cells = [String(i + 1), kimariji[i].length !== null ? kimariji[i].text
+                    : kimariji[i].sameUpperVerse ? "なし（同じ上の句の札があります）" : "なし", card];
+                row.append(box, ...cells.map((text, column) => {
+                    const cell = document.createElement("span");
+                    cell.textContent = text;
+                    if (column === 0)
+                        cell.className = "number";
+                    return cell;
+                }));
+                return row;
+            }));
+        }
         if (deckSize > 0) {
             quickRow("十枚ずつ", Array.from({ length: 10 }, (_, tens) => ({
                 caption: `${tens * 10 + 1}–${tens * 10 + 10}`, numbers: Module.numbersOfTens(tens, deckSize) })));
@@ -597,7 +637,12 @@ async function startReader() {
             const colours = reader.colourGroups();
             if (colours)
                 quickRow("色", colours.map((group) => ({ caption: group.name, numbers: group.numbers })));
+            quickRow("決まり字", [1, 2, 3, 4, 5, 6].map((length) => ({
+                caption: `${length}字`,
+                numbers: kimariji.flatMap((card, i) => (card.length === length ? [i + 1] : [])),
+            })));
         }
+        showSavedSets("");
         $("spnBlank").value = selection.blankCards;
         $("chkCertainMark").checked = reader.certainMarkOn();
         showChosen();
@@ -615,6 +660,53 @@ async function startReader() {
         showChosen();
         return true;
     }
+
+    function showSavedSets(current) {
+        $("setNames").replaceChildren(...settings.cardSets.map((set) => {
+            const option = document.createElement("option");
+            option.value = set.name;
+            return option;
+        }));
+        $("cboSets").value = current;
+    }
+
+    // Saved sets are kept at once, whether or not the dialog is accepted.
+    $("cmdUseSet").addEventListener("click", () => {
+        const name = $("cboSets").value.trim();
+        const set = settings.cardSets.find((kept) => kept.name === name);
+        if (!set) {
+            showMessage(`「${name}」という組は保存されていません。`);
+            return;
+        }
+        const numbers = Module.parseCardNumbers(set.cards, Module.largestDeck).numbers;
+        const beyond = numbers.filter((n) => n > deckSize);
+        chosen = new Set(numbers.filter((n) => n <= deckSize));
+        showChosen();
+        if (beyond.length > 0)
+            showMessage(`「${name}」の番号のうち、読み込んだ札にない ${Module.describeCardNumbers(beyond)} は除きました。`);
+    });
+    $("cmdSaveSet").addEventListener("click", () => {
+        const name = $("cboSets").value.trim();
+        if (!name) {
+            showMessage("保存する組の名前を入力して下さい。");
+            $("cboSets").focus();
+            return;
+        }
+        const set = { name, cards: Module.describeCardNumbers(sortedChosen()) };
+        const at = settings.cardSets.findIndex((kept) => kept.name === name);
+        if (at >= 0)
+            settings.cardSets[at] = set;
+        else
+            settings.cardSets.push(set);
+        saveSettings(localStorage, settings);
+        showSavedSets(name);
+    });
+    $("cmdDeleteSet").addEventListener("click", () => {
+        const name = $("cboSets").value.trim();
+        settings.cardSets = settings.cardSets.filter((set) => set.name !== name);
+        saveSettings(localStorage, settings);
+        showSavedSets("");
+    });
 
     $("cmdApplyRanges").addEventListener("click", applyRanges);
     $("txtRanges").addEventListener("keydown", (event) => {

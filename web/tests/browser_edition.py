@@ -9,7 +9,7 @@ speed out of range with the reader's messages; loads a Shift_JIS deck through th
 札をきる (F12), 開始 (F1) at 100 ms: every frame of the card in order, each on
 screen for at least half the interval by the page's own refresh times, none
 with its stand-in, and the last picture on a screenshot; then the speed kept
-over a reload. Tests nothing of the user's: a profile of its own in a
+over a reload, and four cards of the built-in 百人一首 chosen in 札の選択. Tests nothing of the user's: a profile of its own in a
 temporary folder.
 """
 
@@ -241,6 +241,15 @@ def main():
         speed = browser.evaluate("document.getElementById('Text1').value")
         if speed != str(INTERVAL_MS):
             fail(f"after a reload the speed is {speed!r}, not {INTERVAL_MS}")
+        # 札の選択 on the built-in 百人一首: the numbers typed, then 札をきる reads those alone.
+        browser.evaluate("document.getElementById('mnuHyakunin').click()")
+        browser.wait_for("document.getElementById('txtCount').value === '100'", "loaded 百人一首")
+        browser.evaluate("document.getElementById('mnuCardSelection').click()")
+        browser.evaluate("document.getElementById('txtRanges').value = '1-3, 100'")
+        browser.evaluate("document.getElementById('selectionOk').click()")
+        browser.wait_for("!document.getElementById('frmCardSelection').open", "closed 札の選択")
+        browser.press("F12", "F12", 123)
+        browser.wait_for("document.getElementById('txtCount').value === '4'", "chose four cards")
         print(f"browser edition: the card's {len(shown)} frames in order at {INTERVAL_MS} ms, "
               f"the last picture on screen (differs by {difference:.1f}), the speed kept")
     finally:
