@@ -415,6 +415,8 @@ EMSCRIPTEN_BINDINGS(yomiban_web)
     function("numbersEndingIn", &endingIn);
     constant("longestHoldMs", CompetitiveSettings::maxMilliseconds);
     constant("largestDeck", static_cast<int>(TextList::maxSize));
+    constant("minimumSpeed", minimumSpeed);
+    constant("maximumSpeed", maximumSpeed);
     constant("longestMemoriseMinutes", Countdown::maxSeconds / 60);
 
     class_<DeckText>("DeckText")

@@ -191,8 +191,16 @@ async function startReader() {
     const screen = new FrameScreen(canvas, getComputedStyle(document.body).fontFamily);
     const pictures = new PictureCache(() => new Image());
     const knownPictures = new Set(yomibanPictures);
-    const settings = loadSettings(localStorage);
-    const commandNames = ["Start", "Next", "Again", "Shuffle", "Test", "Load", "Reset", "Pause", "Replay"];
+    // A browser that refuses storage (Safari's settings, some pages from disk)
+    // throws at the very mention of it: the settings then last the visit.
+    const storage = (() => {
+        try {
+            return window.localStorage;
+        } catch (error) {
+            return null;
+        }
+    })();
+    const settings = loadSettings(storage);
 
     let shown = null; // { name, image } on screen
     let countdown = null;
@@ -310,13 +318,13 @@ async function startReader() {
         showSlider(value) {
             $("HScroll1").value = value;
             settings.speed = String(value);
-            saveSettings(localStorage, settings);
+            saveSettings(storage, settings);
         },
         showAuto(on) {
             $("mnuAuto").setAttribute("aria-checked", String(on));
             $("cmdNext").textContent = on ? "自動" : "次の札";
             settings.auto = on;
-            saveSettings(localStorage, settings);
+            saveSettings(storage, settings);
         },
         showPaused(on) {
             paused = on;
@@ -356,8 +364,10 @@ async function startReader() {
     reader = new Module.Reader(view, "/program");
 
     reader.startUp();
-    if (settings.speed !== settingDefaults.speed)
-        reader.sliderMoved(Number(settings.speed));
+    const savedSpeed = Number(settings.speed);
+    if (settings.speed !== settingDefaults.speed && savedSpeed >= Module.minimumSpeed &&
+        savedSpeed <= Module.maximumSpeed)
+        reader.sliderMoved(savedSpeed);
     if (settings.auto)
         reader.toggleAuto();
     reader.setCompetitive(settings.competitive);
@@ -424,7 +434,7 @@ async function startReader() {
     $("HScroll1").addEventListener("input", () => {
         reader.sliderMoved(Number($("HScroll1").value));
         settings.speed = $("HScroll1").value;
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
     });
     $("mnuAuto").addEventListener("click", () => {
         closeMenus();
@@ -435,7 +445,7 @@ async function startReader() {
         settings.competitive = !settings.competitive;
         reader.setCompetitive(settings.competitive);
         $("mnuCompetitive").setAttribute("aria-checked", String(settings.competitive));
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
     });
     $("mnuMemorise").addEventListener("click", () => {
         closeMenus();
@@ -525,7 +535,7 @@ async function startReader() {
         typed.openingPoem = $("chkOpeningPoem").checked;
         reader.setCompetitiveSettings(typed);
         settings.timings = typed;
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
         if (chosenSpeed !== null)
             reader.sliderMoved(chosenSpeed);
     });
@@ -698,13 +708,13 @@ async function startReader() {
             settings.cardSets[at] = set;
         else
             settings.cardSets.push(set);
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
         showSavedSets(name);
     });
     $("cmdDeleteSet").addEventListener("click", () => {
         const name = $("cboSets").value.trim();
         settings.cardSets = settings.cardSets.filter((set) => set.name !== name);
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
         showSavedSets("");
     });
 
@@ -741,7 +751,7 @@ async function startReader() {
         reader.setSelection({ cards: chosen.size === deckSize ? null : sortedChosen(), blankCards: blank });
         reader.setCertainMark($("chkCertainMark").checked);
         settings.certainMark = $("chkCertainMark").checked;
-        saveSettings(localStorage, settings);
+        saveSettings(storage, settings);
     });
 
     // ---- 読んだ札 ----

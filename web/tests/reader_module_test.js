@@ -5,7 +5,7 @@
 const assert = require("node:assert/strict");
 
 const modulePath = process.argv[2];
-const { RefreshTimer, pieceEnd } = require("../page/reader.js");
+const { RefreshTimer, pieceEnd, loadSettings } = require("../page/reader.js");
 
 // Frames on a display's refreshes: a timer ticked at each refresh of a 60 Hz
 // screen, a frame counted as shown at the refresh its tick ran at. Returns the
@@ -175,6 +175,24 @@ async function main() {
                     `${(shownAt[i] - shownAt[i - 1]).toFixed(1)} ms`);
             }
         }
+    }
+    // Stored settings: what is sound is kept, anything else falls back to
+    // the desktop program's defaults, and a refused storage is no storage.
+    const stored = (text) => ({ getItem: () => text });
+    const timings = { lingerMs: 2000, pauseMs: 500, turnGapMs: 1000, memoriseSeconds: 600, openingPoem: false };
+    for (const [what, storage, expected] of [
+        ["no storage", null, {}],
+        ["nothing stored", stored(null), {}],
+        ["damaged", stored("{\"speed\": "), {}],
+        ["kept", stored(JSON.stringify({ speed: "100", auto: true, competitive: true, certainMark: true, timings })),
+            { speed: "100", auto: true, competitive: true, certainMark: true, timings }],
+        ["wrong types", stored(JSON.stringify({ speed: 100, auto: "yes", timings: { ...timings, pauseMs: -1 } })), {}],
+        ["a speed that is no number", stored(JSON.stringify({ speed: "1e3" })), {}],
+        ["sets without names dropped", stored(JSON.stringify({ cardSets: [{ name: " ", cards: "1" }, { name: "a", cards: "1-3" }, 5] })),
+            { cardSets: [{ name: "a", cards: "1-3" }] }],
+    ]) {
+        const defaults = { speed: "500", auto: false, competitive: false, certainMark: false, timings: null, cardSets: [] };
+        assert.deepEqual(loadSettings(storage), { ...defaults, ...expected }, what);
     }
     console.log("yomiban_web: a deck loaded, a card read, a bad deck refused, frames on refreshes");
 }
