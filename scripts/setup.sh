@@ -11,7 +11,7 @@ packages=(
     fonts-ipafont-gothic fonts-noto-cjk
     xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev util-linux
     qt6-svg-dev qt6-translations-l10n qt6-base-private-dev
-    dpkg-dev file lintian
+    dpkg-dev file lintian zip
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
     qt6-websockets-dev libqrcodegencpp-dev chromium python3-websocket curl nodejs
     g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
