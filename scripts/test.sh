@@ -17,7 +17,9 @@
 # behind an idle-policy one it waits about 2 ms.
 # Beside the plain tests: the sanitized build, then the Windows build and the
 # WebAssembly build; beside the sanitized tests: the lint, the fuzzing, the
-# Windows tests and the WebAssembly tests.
+# Windows tests and the WebAssembly tests. The Debian package's test runs
+# after the sanitized tests, once the WebAssembly build has made the reader in
+# a browser that the package carries, while the lint goes on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -90,7 +92,7 @@ rm -f build/*.status
     echo "$status" >build/web-build.status
 ) &
 background+=($!)
-ctest --preset testing -LE frames
+ctest --preset testing -LE 'frames|package'
 
 stamp sanitize
 wait_status build/sanitize-build.status build/sanitize-build.log
@@ -115,6 +117,10 @@ windows=$!
 web=$!
 background+=("$lint" "$fuzz" "$windows" "$web")
 ctest --preset sanitize -LE frames
+
+stamp package
+wait_status build/web-build.status build/web-build.log
+ctest --preset testing -L package
 
 stamp lint
 finish "$lint" build/lint.log
