@@ -7,6 +7,7 @@
 #   docs/hall.png         the reading on a phone (the hall page) beside the main window
 #   docs/hall-dialog.png  会場の端末に表示: the addresses, the QR code and the pairing code
 #   docs/card-selection.png  札の選択 with the colour group 青 and two 空札
+#   docs/browser.png      the reader in a browser (headless Chromium), paused on a mora
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -125,5 +126,13 @@ dialog=$(find_window --name '会場の端末に表示') || fail "the server's di
 sleep 1
 shot docs/hall-dialog.png "$dialog"
 close_program
+
+# 7. The reader in a browser, opened from its folder on disk as a user would:
+# the web preset's build, with the pictures the testing build draws.
+[ -f build/testing/CMakeCache.txt ] || cmake --preset testing >/dev/null
+cmake --build --preset testing --target yomiban_web_pictures
+[ -f build/web/CMakeCache.txt ] || cmake --preset web >/dev/null
+cmake --build --preset web --target yomiban_web_edition
+/usr/bin/python3 scripts/browser_screenshot.py build/web/web/edition docs/browser.png 1024 700
 echo "wrote docs/screenshot.png docs/competitive.png docs/display.png docs/countdown.png" \
-    "docs/card-selection.png docs/hall.png docs/hall-dialog.png"
+    "docs/card-selection.png docs/hall.png docs/hall-dialog.png docs/browser.png"
