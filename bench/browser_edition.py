@@ -5,9 +5,10 @@ web/tests/browser_edition.py (bench/browser_edition.sh).
 
   browser_edition.py run EDITION_FOLDER RUNS RAW_JSON
       each run in a Chromium of its own with a fresh profile: opens
-      index.html from disk (file://) and notes its first paint; reads one long
-      card at each speed; loads the largest deck the reader accepts; writes
-      every record to RAW_JSON and prints the table's rows.
+      index.html from disk (file://) and notes its first paint; reads cards
+      at each speed, each started anew (リセット, 札をきる, 開始); loads the
+      largest deck the reader accepts; writes every record to RAW_JSON and
+      prints the table's rows.
   browser_edition.py table RAW_JSON
       prints the rows again from the records.
 
@@ -15,11 +16,19 @@ What the page tells (its test hooks): window.yomibanShown, every frame put on
 screen with `at`, the requestAnimationFrame time of the refresh it was drawn
 at, and `due`, its time on the frame schedule (null for a frame a command
 showed). The bench adds to the page, through DevTools and without changing its
-files: a requestAnimationFrame loop that notes every refresh, a listener that
-notes when a deck file was chosen (the input's change event, in the capture
-phase, before the page's own), and a watch on the remaining-cards box that
-notes each count the reader shows. All times are the page's performance.now()
-(milliseconds since navigation start).
+files: a requestAnimationFrame loop that notes every refresh, listeners that
+note when a key was pressed and when a deck file was chosen (keydown and the
+input's change event, in the capture phase, before the page's own), and a
+watch on the remaining-cards box that notes each count the reader shows. All
+times are the page's performance.now() (milliseconds since navigation start).
+
+Why several cards at each speed: 100 ms is six refreshes of a 60 Hz display
+and 500 ms thirty, so every frame of one card falls at the same point between
+two refreshes, and a card measures that one point (its p50 and p99 the same).
+Each start anchors the schedule at its key press, at a point of its own, so
+the cards together sample the whole refresh. At 20 ms the starts also sample
+the first tick against the start picture (始), shown at the refresh after the
+key press.
 
 The rules measured:
   - a frame is drawn at the display refresh nearest its due time, so its
@@ -34,6 +43,7 @@ The rules measured:
     intervals or more.
 """
 
+import hashlib
 import json
 import math
 import os
@@ -48,10 +58,9 @@ import urllib.request
 
 import websocket
 
-# Speeds (ms a frame) and the morae of the card read at each: about 200
-# frames or more at each speed, so that a card's p99 is its third largest or
-# further in.
-DEFAULT_CARDS = "100:300 500:100 20:600"
+# Speed (ms a frame):morae of each card:cards, at each speed: 16 cards and
+# 240 frames or more (a run's p99 is its third largest frame or further in).
+DEFAULT_CARDS = "100:20:16 500:5:16 20:50:16"
 LARGEST_DECK_LINES = 32767
 LARGEST_DECK_RUNS = 90  # five-kana runs a line: 900 bytes of Shift_JIS
 FIRST_PAINT_TARGET_MS = 300
@@ -165,8 +174,8 @@ class Browser:
 PROBES = """(() => {
     if (window.benchProbes)
         return true;
-    const probes = window.benchProbes = { refreshes: [], round: 0, chosen: [], counts: [],
-                                          longTasks: [] };
+    const probes = window.benchProbes = { refreshes: [], round: 0, keys: [], chosen: [],
+                                          counts: [], longTasks: [] };
     // Each start begins a loop of its own; a loop ends when another starts
     // or at stop.
     const noting = (round) => (time) => {
@@ -181,6 +190,9 @@ PROBES = """(() => {
         requestAnimationFrame(noting(probes.round));
     };
     probes.stop = () => { probes.round += 1; };
+    window.addEventListener("keydown", (event) => {
+        probes.keys.push({ key: event.key, at: performance.now() });
+    }, true);
     window.addEventListener("change", (event) => {
         if (event.target && event.target.id === "deckFile")
             probes.chosen.push(performance.now());
@@ -261,31 +273,51 @@ def measure_opening(browser, url):
         paint: performance.getEntriesByType("paint").map((e) => ({ name: e.name, at: e.startTime })),
         navigation: performance.getEntriesByType("navigation").map((e) => e.toJSON())[0] || null,
         first: window.yomibanShown[0],
+        resources: performance.getEntriesByType("resource").map((e) => ({
+            name: e.name.split("/").pop(), start: e.startTime, end: e.responseEnd })),
     })"""))
     return opening
 
 
-def read_card(browser, work, speed, morae):
+def read_cards(browser, work, speed, morae, starts, chooser):
+    """Reads a card of `morae` morae `starts` times at `speed`, each time
+    from リセット, 札をきる and 開始: what each showed and every refresh
+    meanwhile."""
     deck = os.path.join(work, f"card-{speed}.krt")
     write_deck(deck, [card_text(morae)])
     load_deck(browser, deck, 1)
     browser.evaluate(f"""(() => {{ const box = document.getElementById('Text1');
         box.value = '{speed}'; box.dispatchEvent(new Event('input')); }})()""")
-    browser.press("F12", "F12", 123)
-    browser.wait_for("!document.getElementById('cmdStart').disabled", "offered 開始")
-    browser.evaluate("window.yomibanShown.length = 0; window.benchProbes.start()")
-    time.sleep(0.2)
-    browser.press("F1", "F1", 112)
-    frames = 2 * morae + 6
-    browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", f"read the card at {speed} ms",
-                     frames * speed / 1000 + 60, 0.5)
-    time.sleep(0.3)
-    browser.evaluate("window.benchProbes.stop()")
-    card = json.loads(browser.evaluate("JSON.stringify({shown: window.yomibanShown, "
-                                       "refreshes: window.benchProbes.refreshes})"))
+    cards = []
+    for number in range(starts):
+        if number > 0:
+            # Until リセット's title picture is drawn.
+            browser.evaluate("window.yomibanShown.length = 0; "
+                             "document.getElementById('mnuReset').click()")
+            browser.wait_for("window.yomibanShown.some((f) => f.name === '題')",
+                             "showed the title after リセット")
+        browser.press("F12", "F12", 123)
+        browser.wait_for("!document.getElementById('cmdStart').disabled", "offered 開始")
+        load = os.getloadavg()[0]
+        browser.evaluate("window.yomibanShown.length = 0; window.benchProbes.start(); "
+                         "window.benchProbes.keys = []; window.benchProbes.longTasks = []")
+        # The key press at a point of the refresh of its own.
+        time.sleep(0.1 + chooser.random() * 0.1)
+        browser.press("F1", "F1", 112)
+        time.sleep((2 * morae + 6) * speed / 1000)
+        browser.wait_for("window.yomibanShown.some((f) => f.name === '次')",
+                         f"read the card at {speed} ms", 60, 0.1)
+        time.sleep(0.1)
+        browser.evaluate("window.benchProbes.stop()")
+        card = json.loads(browser.evaluate(
+            "JSON.stringify({shown: window.yomibanShown, refreshes: window.benchProbes.refreshes, "
+            "pressed: (window.benchProbes.keys.find((k) => k.key === 'F1') || {at: null}).at, "
+            "longTasks: window.benchProbes.longTasks})"))
+        card["load"] = load
+        cards.append(card)
     # リセット: the game ends, and a deck may be loaded again.
     browser.evaluate("document.getElementById('mnuReset').click()")
-    return card
+    return cards
 
 
 def load_largest_deck(browser, path):
@@ -315,14 +347,20 @@ def folder_sizes(edition):
 
 
 def run(edition, runs, raw):
-    edition = os.path.abspath(edition)
-    url = "file://" + os.path.join(edition, "index.html")
-    cards = [(int(s), int(m)) for s, m in
-             (pair.split(":") for pair in os.environ.get("YOMIBAN_BROWSER_CARDS",
-                                                         DEFAULT_CARDS).split())]
+    original = edition = os.path.abspath(edition)
+    cards = [[int(n) for n in each.split(":")]
+             for each in os.environ.get("YOMIBAN_BROWSER_CARDS", DEFAULT_CARDS).split()]
+    chooser = random.Random()
     work = tempfile.mkdtemp(prefix="yomiban-bench-browser-")
-    records = {"edition": edition, "sizes": folder_sizes(edition), "cards": cards, "runs": []}
     try:
+        # A copy: the build may put the folder together anew meanwhile.
+        edition = os.path.join(work, "edition")
+        shutil.copytree(original, edition)
+        with open(os.path.join(edition, "yomiban_web.js"), "rb") as module:
+            digest = hashlib.sha256(module.read()).hexdigest()[:16]
+        url = "file://" + os.path.join(edition, "index.html")
+        records = {"edition": original, "module": digest, "sizes": folder_sizes(edition),
+                   "cards": cards, "runs": []}
         largest = os.path.join(work, "largest.krt")
         records["largestDeckBytes"] = write_largest_deck(largest)
         for number in range(1, runs + 1):
@@ -343,9 +381,10 @@ def run(edition, runs, raw):
                 browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures",
                                  60, 0.2)
                 record["picturesDecoded"] = browser.evaluate("window.yomibanPicturesDecoded")
-                for speed, morae in cards:
-                    note(f"run {number}: a card of {morae} morae at {speed} ms")
-                    record["cards"][str(speed)] = read_card(browser, work, speed, morae)
+                for speed, morae, starts in cards:
+                    note(f"run {number}: {starts} cards of {morae} morae at {speed} ms")
+                    record["cards"][str(speed)] = read_cards(browser, work, speed, morae, starts,
+                                                             chooser)
                 note(f"run {number}: the largest deck")
                 record["largestDeck"] = load_largest_deck(browser, largest)
                 record["loadAfter"] = os.getloadavg()[0]
@@ -392,50 +431,74 @@ def refresh_interval(refreshes):
     return statistics.median(gaps) if gaps else float("nan")
 
 
-def card_figures(card, speed, morae):
-    """One card's figures: onsets against due times, times on screen, and
-    frames drawn elsewhere than at the refresh nearest their due time."""
-    shown = card["shown"]
-    refreshes = sorted(card["refreshes"])
-    interval = refresh_interval(refreshes)
-    ticked = [f for f in shown if f["due"] is not None]
-    onsets = [abs(f["at"] - f["due"]) for f in ticked]
-    # The refresh nearest each frame's due time, among those the page had.
-    elsewhere = 0
-    for frame in ticked:
-        nearest = min(refreshes, key=lambda t: abs(t - frame["due"])) if refreshes else frame["at"]
-        if abs(nearest - frame["at"]) > 0.05:
-            elsewhere += 1
-    on_screen = [b["at"] - a["at"] for a, b in zip(shown, shown[1:])]
-    names = [f["name"] for f in shown]
+def card_figures(cards, speed, morae):
+    """A run's figures at one speed, over its cards: onsets against due
+    times, times on screen, and frames drawn elsewhere than at the refresh
+    nearest their due time."""
+    onsets = []
+    on_screen = []
+    gaps = []
+    elsewhere = stand_ins = frames = long_tasks = 0
+    never = []
+    first_delays = []
     expected = expected_frames(morae)
+    for card in cards:
+        shown = card["shown"]
+        # リセット's title, drawn before the card.
+        while shown and shown[0]["name"] == "題":
+            shown = shown[1:]
+        refreshes = sorted(card["refreshes"])
+        gaps += [b - a for a, b in zip(refreshes, refreshes[1:])]
+        frames += len(shown)
+        for frame in shown:
+            if frame["due"] is None:
+                continue
+            onsets.append(abs(frame["at"] - frame["due"]))
+            # The refresh nearest its due time, among those the page had.
+            nearest = min(refreshes, key=lambda t: abs(t - frame["due"]))
+            if abs(nearest - frame["at"]) > 0.05:
+                elsewhere += 1
+        on_screen += [b["at"] - a["at"] for a, b in zip(shown, shown[1:])]
+        names = [f["name"] for f in shown]
+        # A frame never drawn (another drawn in its stead at the same
+        # refresh) was on screen for no time at all.
+        never += missing_frames(names, expected)
+        stand_ins += sum(1 for f in shown if f.get("standIn"))
+        long_tasks += len(card.get("longTasks", []))
+        if shown and shown[0]["name"] == "始" and card["pressed"] is not None:
+            first_delays.append(shown[0]["at"] - card["pressed"])
+    interval = statistics.median(gaps) if gaps else float("nan")
     return {
+        "cards": len(cards),
         "refresh": interval,
-        "frames": len(shown),
+        "frames": frames,
         "p50": percentile(onsets, 0.5),
         "p99": percentile(onsets, 0.99),
         "max": max(onsets) if onsets else float("nan"),
         "elsewhere": elsewhere,
         "shortest": min(on_screen) if on_screen else float("nan"),
-        "underHalf": sum(1 for t in on_screen if t < speed / 2),
-        "missing": missing_frames(names, expected),
-        "standIns": sum(1 for f in shown if f.get("standIn")),
-        # Refreshes the page missed while the card was read (gaps of 1.5
+        "underHalf": sum(1 for t in on_screen if t < speed / 2) + len(never),
+        "missing": len(never),
+        "never": never,
+        "standIns": stand_ins,
+        "longTasks": long_tasks,
+        # 始 after the key press that showed it.
+        "firstDelay": max(first_delays) if first_delays else float("nan"),
+        # Refreshes the page missed while the cards were read (gaps of 1.5
         # intervals or more, counted in intervals).
-        "missed": sum(round((b - a) / interval) - 1 for a, b in zip(refreshes, refreshes[1:])
-                      if b - a >= 1.5 * interval),
+        "missed": sum(round(g / interval) - 1 for g in gaps if g >= 1.5 * interval),
     }
 
 
 def missing_frames(names, expected):
-    """How many of the expected frames a card's shown names lack, in order."""
+    """The expected frames a card's shown names lack, in order."""
     i = 0
-    missing = 0
+    missing = []
     for name in expected:
         if i < len(names) and names[i] == name:
             i += 1
         else:
-            missing += 1
+            missing.append(name)
     return missing
 
 
@@ -470,21 +533,23 @@ def table(raw):
     n = len(runs)
     met = lambda ok: "yes" if ok else "NO"  # noqa: E731
 
-    for speed, morae in records["cards"]:
+    for speed, morae, _ in records["cards"]:
         figures = [card_figures(r["cards"][str(speed)], speed, morae) for r in runs]
         refresh = median([f["refresh"] for f in figures])
         bound = refresh / 2 + 1
         p99 = median([f["p99"] for f in figures])
-        common = (f"frames not drawn {sum(f['missing'] for f in figures)}; with their stand-in "
-                  f"{sum(f['standIns'] for f in figures)}; refreshes missed "
-                  f"{sum(f['missed'] for f in figures)}")
+        common = (f"with their stand-in {sum(f['standIns'] for f in figures)}; refreshes missed "
+                  f"{sum(f['missed'] for f in figures)}, the page's tasks of 50 ms or more "
+                  f"{sum(f['longTasks'] for f in figures)}")
         if speed >= 50:
-            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs, "
-                f"{sum(f['frames'] for f in figures)} frames): |onset − due| p50 / p99 / max (ms), "
+            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs of "
+                f"{figures[0]['cards']} cards, {sum(f['frames'] for f in figures)} frames): "
+                "|onset − due| p50 / p99 / max (ms), "
                 "onset the requestAnimationFrame time of the refresh it was drawn at",
                 f"{spread([f['p50'] for f in figures])} / {spread([f['p99'] for f in figures])} / "
                 f"{spread([f['max'] for f in figures])}; not at the refresh nearest their due time "
-                f"{sum(f['elsewhere'] for f in figures)}; {common}",
+                f"{sum(f['elsewhere'] for f in figures)}; never drawn "
+                f"{sum(f['missing'] for f in figures)}; {common}",
                 f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms (median "
                 "requestAnimationFrame gap)", "–",
                 f"p99 ≤ ½ refresh + 1 ms = {bound:.2f} ms", met(p99 <= bound))
@@ -492,15 +557,18 @@ def table(raw):
             shortest = median([f["shortest"] for f in figures])
             under = sum(f["underHalf"] for f in figures)
             missing = sum(f["missing"] for f in figures)
-            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs, "
-                f"{sum(f['frames'] for f in figures)} frames): shortest time on screen (ms, "
-                "between two frames' refresh times) and frames under half the interval",
+            row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs of "
+                f"{figures[0]['cards']} cards, {sum(f['frames'] for f in figures)} frames): "
+                "shortest time on screen (ms, between two frames' refresh times) and frames "
+                "under half the interval",
                 f"shortest {spread([f['shortest'] for f in figures])}; under "
-                f"{speed / 2:g} ms {under}; |onset − due| p99 "
+                f"{speed / 2:g} ms {under} (never drawn {missing}: "
+                f"{' '.join(sorted(set(n for f in figures for n in f['never']))) or '–'}); 始 drawn after the key "
+                f"press, the latest of a run {spread([f['firstDelay'] for f in figures], 1)}; "
+                "|onset − due| p99 "
                 f"{spread([f['p99'] for f in figures])}; {common}",
                 f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms", "–",
-                f"none under {speed / 2:g} ms", met(under == 0 and missing == 0
-                                                    and shortest >= speed / 2))
+                f"none under {speed / 2:g} ms", met(under == 0 and shortest >= speed / 2))
 
     def paint(opening, name):
         return next((p["at"] for p in opening["paint"] if p["name"] == name), float("nan"))

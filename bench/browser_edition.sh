@@ -5,20 +5,21 @@
 # Chromium of its own with a fresh profile and:
 #   - opens index.html (file://): its first paint, first contentful paint and
 #     first frame, after navigation start; then again in a second window;
-#   - reads one card at each speed (100 ms: 300 morae, 605 frames; 500 ms:
-#     100 morae, 205 frames; 20 ms: 600 morae, 1205 frames): each frame's
-#     onset (its refresh's requestAnimationFrame time) against its due time
-#     on the frame schedule, and its time on screen;
+#   - reads 16 cards at each speed, each started anew (リセット, 札をきる,
+#     開始): at 100 ms of 20 morae (45 frames), at 500 ms of 5 (15 frames),
+#     at 20 ms of 50 (105 frames); each frame's onset (its refresh's
+#     requestAnimationFrame time) against its due time on the frame schedule,
+#     and its time on screen;
 #   - loads a deck of 32767 lines, each 90 runs of five kana (29.5 MB of
 #     Shift_JIS), noting every refresh meanwhile.
-# A run takes about 3 minutes 20 seconds, nearly all of it the cards.
+# A run takes about 4 and a half minutes, nearly all of it the cards.
 #
 # Prints table rows, each the median of RUNS runs, then the range; writes
 # every record (each frame's onset and due time, each refresh) to
 # BUILD_WEB_FOLDER/browser_edition.json.
 #
 # Usage: bench/browser_edition.sh BUILD_WEB_FOLDER [RUNS]   (build/web, after scripts/build.sh web)
-#   YOMIBAN_BROWSER_CARDS  the speeds and each card's morae ("100:300 500:100 20:600";
+#   YOMIBAN_BROWSER_CARDS  SPEED:MORAE:CARDS at each speed ("100:20:16 500:5:16 20:50:16";
 #                          a speed under 50 ms is measured for its times on screen)
 #   YOMIBAN_BENCH_KEEP     a folder to keep a copy of the records in
 #   YOMIBAN_BENCH_VERBOSE  says on stderr what each run is doing
