@@ -38,9 +38,10 @@ The rules measured:
     a 60 Hz display gives a frame one or two refreshes);
   - the page paints within 300 ms of navigation from disk;
   - the module, with its WebAssembly inside, is at most 1 MiB;
-  - loading a deck of 32767 lines (29.5 MB) holds up no refresh: a refresh
-    the page missed shows as a gap between two refreshes' times of two
-    intervals or more.
+  - loading a deck of 32767 lines (29.5 MB) holds up no refresh for longer
+    than a 60 Hz display's refresh interval: a refresh the page missed shows
+    as a gap between two refreshes' times of two intervals instead of one
+    (1.5 intervals or more counts as missed).
 """
 
 import hashlib
@@ -153,7 +154,8 @@ class Browser:
 
     def choose_file(self, path):
         document = self.call("DOM.getDocument")["root"]["nodeId"]
-        node = self.call("DOM.querySelector", {"nodeId": document, "selector": "#deckFile"})["nodeId"]
+        node = self.call("DOM.querySelector",
+                         {"nodeId": document, "selector": "#deckFile"})["nodeId"]
         self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
 
     def close(self):
@@ -217,6 +219,14 @@ PROBES = """(() => {
 })()"""
 
 
+LONG_TASKS_SO_FAR = """new Promise((resolve) => {
+    setTimeout(() => resolve([]), 500);
+    new PerformanceObserver((list) => resolve(list.getEntries().map((e) =>
+        ({ start: e.startTime, duration: e.duration }))))
+        .observe({ type: "longtask", buffered: true });
+})"""
+
+
 def card_text(morae):
     return "".join(KANA[i % len(KANA)] for i in range(morae))
 
@@ -270,12 +280,16 @@ def measure_opening(browser, url):
     browser.wait_for("window.yomibanReady === true && window.yomibanShown.length > 0",
                      "started", 60, 0.1)
     opening = json.loads(browser.evaluate("""JSON.stringify({
-        paint: performance.getEntriesByType("paint").map((e) => ({ name: e.name, at: e.startTime })),
+        paint: performance.getEntriesByType("paint").map((e) =>
+            ({ name: e.name, at: e.startTime })),
         navigation: performance.getEntriesByType("navigation").map((e) => e.toJSON())[0] || null,
         first: window.yomibanShown[0],
-        resources: performance.getEntriesByType("resource").map((e) => ({
-            name: e.name.split("/").pop(), start: e.startTime, end: e.responseEnd })),
     })"""))
+    # The page's tasks of 50 ms or more until every picture was tried, as
+    # the Long Tasks API kept them from the start.
+    browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures", 60, 0.2)
+    time.sleep(0.5)
+    opening["longTasks"] = browser.evaluate(LONG_TASKS_SO_FAR)
     return opening
 
 
@@ -327,7 +341,8 @@ def load_largest_deck(browser, path):
     time.sleep(0.3)
     browser.evaluate("window.benchProbes.stop()")
     record = json.loads(browser.evaluate(
-        "JSON.stringify({refreshes: window.benchProbes.refreshes, chosen: window.benchProbes.chosen, "
+        "JSON.stringify({refreshes: window.benchProbes.refreshes, "
+        "chosen: window.benchProbes.chosen, "
         f"counts: window.benchProbes.counts.slice({since}), "
         "longTasks: window.benchProbes.longTasks})"))
     return record
@@ -378,8 +393,6 @@ def run(edition, runs, raw):
                 time.sleep(1)
                 record["openingAgain"] = measure_opening(browser, url)
                 browser.evaluate(PROBES)
-                browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures",
-                                 60, 0.2)
                 record["picturesDecoded"] = browser.evaluate("window.yomibanPicturesDecoded")
                 for speed, morae, starts in cards:
                     note(f"run {number}: {starts} cards of {morae} morae at {speed} ms")
@@ -557,14 +570,14 @@ def table(raw):
             shortest = median([f["shortest"] for f in figures])
             under = sum(f["underHalf"] for f in figures)
             missing = sum(f["missing"] for f in figures)
+            never = " ".join(sorted(set(name for f in figures for name in f["never"]))) or "–"
             row(f"7. reader in a browser, {speed} ms, headless Chromium ({n} runs of "
                 f"{figures[0]['cards']} cards, {sum(f['frames'] for f in figures)} frames): "
                 "shortest time on screen (ms, between two frames' refresh times) and frames "
                 "under half the interval",
                 f"shortest {spread([f['shortest'] for f in figures])}; under "
-                f"{speed / 2:g} ms {under} (never drawn {missing}: "
-                f"{' '.join(sorted(set(n for f in figures for n in f['never']))) or '–'}); 始 drawn after the key "
-                f"press, the latest of a run {spread([f['firstDelay'] for f in figures], 1)}; "
+                f"{speed / 2:g} ms {under} (never drawn {missing}: {never}); 始 drawn after the "
+                f"key press, the latest of a run {spread([f['firstDelay'] for f in figures], 1)}; "
                 "|onset − due| p99 "
                 f"{spread([f['p99'] for f in figures])}; {common}",
                 f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms", "–",
@@ -577,13 +590,18 @@ def table(raw):
         openings = [r[key] for r in runs]
         first_paint = [paint(o, "first-paint") for o in openings]
         contentful = [paint(o, "first-contentful-paint") for o in openings]
+        parsed = [(o["navigation"] or {}).get("domInteractive", float("nan")) for o in openings]
         first = [o["first"]["at"] for o in openings]
         stand_ins = sum(1 for o in openings if o["first"].get("standIn"))
+        longest = [max([t["duration"] for t in o["longTasks"]] or [0]) for o in openings]
         name = openings[0]["first"]["name"] if openings else "?"
         row(f"7. reader in a browser from file://, {how} ({n} runs): first paint / first "
-            f"contentful paint / first frame ({name}) drawn, ms after navigation start",
-            f"{spread(first_paint, 1)} / {spread(contentful, 1)} / {spread(first, 1)} (the "
-            f"frame as its stand-in, its picture not yet decoded, in {stand_ins} of {n})",
+            f"contentful paint / page parsed, its scripts run (domInteractive) / first frame "
+            f"({name}) drawn, ms after navigation start",
+            f"{spread(first_paint, 1)} / {spread(contentful, 1)} / {spread(parsed, 1)} / "
+            f"{spread(first, 1)} (the "
+            f"frame as its stand-in, its picture not yet decoded, in {stand_ins} of {n}); the "
+            f"page's longest task until every picture was decoded {spread(longest, 0)} ms",
             "–", "–", f"first paint ≤ {FIRST_PAINT_TARGET_MS} ms",
             met(median(first_paint) <= FIRST_PAINT_TARGET_MS)
             + ("" if median(first) <= FIRST_PAINT_TARGET_MS else

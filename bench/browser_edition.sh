@@ -4,7 +4,8 @@
 # (bench/browser_edition.py says what is measured and how). Each run starts a
 # Chromium of its own with a fresh profile and:
 #   - opens index.html (file://): its first paint, first contentful paint and
-#     first frame, after navigation start; then again in a second window;
+#     first frame, after navigation start, and its long tasks until every
+#     picture is decoded; then again in a second window;
 #   - reads 16 cards at each speed, each started anew (リセット, 札をきる,
 #     開始): at 100 ms of 20 morae (45 frames), at 500 ms of 5 (15 frames),
 #     at 20 ms of 50 (105 frames); each frame's onset (its refresh's
