@@ -205,6 +205,7 @@ async function startReader() {
     let shown = null; // { name, image } on screen
     let countdown = null;
     let paused = false;
+    let blank = false; // 暗転 (B)
     let dirty = true;
     let available = [];
     let countdownTimer = 0;
@@ -243,7 +244,7 @@ async function startReader() {
     }
 
     function draw() {
-        screen.draw({ countdown, frame: shown, paused });
+        screen.draw({ blank, countdown, frame: shown, paused });
     }
 
     // The frame shown last and not yet drawn, for window.yomibanShown.
@@ -967,6 +968,14 @@ async function startReader() {
             // A clicker's other keys, where no text box takes them.
             if (!command && !inTextBox(event.target) && !(event.target instanceof HTMLButtonElement))
                 command = { " ": "Next", ArrowRight: "Next", ArrowLeft: "Again" }[key] || null;
+            // B darkens the picture, as a clicker's blank-screen key darkens
+            // the display window, and brings it back; the reading goes on.
+            if (!command && (key === "b" || key === "B") && !inTextBox(event.target)) {
+                event.preventDefault();
+                blank = !blank;
+                dirty = true;
+                return;
+            }
             if (key === "F11") {
                 event.preventDefault();
                 fullScreen();

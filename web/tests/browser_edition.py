@@ -133,6 +133,11 @@ COMPARE = """
 """
 
 
+# A black picture of one pixel, to compare a darkened picture box with.
+BLACK_PNG = base64.b64decode(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgYGAAAAAEAAH2FzhVAAAAAElFTkSuQmCC")
+
+
 def picture_file(edition, name):
     return os.path.join(edition, "pictures", name.encode().hex().upper() + ".png")
 
@@ -233,6 +238,14 @@ def main():
             shutil.copy(os.path.join(work, "last.png"), "/tmp/yomiban-browser-last.png")
             fail(f"the screenshot's picture box differs from 次's picture by {difference:.1f} "
                  "a channel (screenshot: /tmp/yomiban-browser-last.png)")
+
+        # B darkens the picture box and brings it back.
+        browser.press("b", "KeyB", 66)
+        shot = base64.b64decode(browser.call("Page.captureScreenshot", {"format": "png"})["data"])
+        dark = browser.evaluate(f"{COMPARE}({json.dumps(data_url(shot))}, {json.dumps(data_url(BLACK_PNG))})")
+        browser.press("b", "KeyB", 66)
+        if dark > 1:
+            fail(f"after B the picture box is not dark (it differs from black by {dark:.1f})")
 
         # The speed typed is kept over a reload.
         browser.call("Page.reload")
