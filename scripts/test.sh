@@ -15,8 +15,8 @@
 # woken test process (the X server, the frame probe) could wait 100 ms for a
 # nice-19 compiler's turn to end, and miss the frames on screen meanwhile;
 # behind an idle-policy one it waits about 2 ms.
-# Beside the plain tests: the sanitized build, then the Windows build and the
-# WebAssembly build; beside the sanitized tests: the lint, the fuzzing, the
+# Beside the plain tests: the sanitized build, then the WebAssembly build and
+# the Windows build; beside the sanitized tests: the lint, the fuzzing, the
 # Windows tests and the WebAssembly tests. The Debian package's test runs
 # after the sanitized tests, once the WebAssembly build has made the reader in
 # a browser that the package carries, while the lint goes on.
@@ -77,6 +77,13 @@ rm -f build/*.status
     status=0
     lowest scripts/build.sh sanitize >build/sanitize-build.log 2>&1 || status=$?
     echo "$status" >build/sanitize-build.status
+    # The core and its tests built with emscripten, run under Node, and the
+    # reader in a browser, which the Debian package's test waits for: before
+    # the Windows build, the longer of the two. Debian's emscripten comes
+    # with its system libraries built: a first build builds none of them.
+    status=0
+    lowest scripts/build.sh web >build/web-build.log 2>&1 || status=$?
+    echo "$status" >build/web-build.status
     # The reading core and its tests cross-built for Windows with MinGW-w64,
     # run under Wine (scripts/wine.sh, with a Wine prefix of its own in
     # build/wine, made before its tests start).
@@ -84,12 +91,6 @@ rm -f build/*.status
     { lowest scripts/wine.sh --prefix && lowest scripts/build.sh windows-core; } \
         >build/windows-core-build.log 2>&1 || status=$?
     echo "$status" >build/windows-core-build.status
-    # The core and its tests built with emscripten, run under Node. Debian's
-    # emscripten comes with its system libraries built: a first build builds
-    # none of them.
-    status=0
-    lowest scripts/build.sh web >build/web-build.log 2>&1 || status=$?
-    echo "$status" >build/web-build.status
 ) &
 background+=($!)
 ctest --preset testing -LE 'frames|package'
