@@ -9,7 +9,9 @@ speed out of range with the reader's messages; loads a Shift_JIS deck through th
 札をきる (F12), 開始 (F1) at 100 ms: every frame of the card in order, each on
 screen for at least half the interval by the page's own refresh times, none
 with its stand-in, and the last picture on a screenshot; then the speed kept
-over a reload, and four cards of the built-in 百人一首 chosen in 札の選択. Tests nothing of the user's: a profile of its own in a
+over a reload, four cards of the built-in 百人一首 chosen in 札の選択; and,
+served from a web server on localhost, the page opened again, with every
+picture, once the server is gone (the service worker's copy). Tests nothing of the user's: a profile of its own in a
 temporary folder.
 """
 
@@ -17,6 +19,7 @@ import base64
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -156,6 +159,43 @@ def message_shown(browser):
                             "document.getElementById('messageText').textContent : null")
 
 
+def serve_offline(browser, edition):
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                               "--directory", edition],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                urllib.request.urlopen(f"http://localhost:{port}/index.html").close()
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    fail("the folder's web server never answered")
+                time.sleep(0.1)
+        browser.open(f"http://localhost:{port}/index.html")
+        browser.wait_for("window.yomibanReady === true", "started from the web server")
+        worker = ("(async () => { const registration = await navigator.serviceWorker.getRegistration(); "
+                  "return registration && registration.active ? registration.active.state : 'none'; })()")
+        browser.wait_for(f"{worker}.then((state) => state === 'activated')",
+                         "activated its service worker", 60)
+    finally:
+        server.terminate()
+        server.wait()
+    browser.call("Page.reload")
+    time.sleep(0.2)
+    browser.wait_for("window.yomibanReady === true", "started again with its web server gone")
+    browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures offline")
+    decoded = browser.evaluate("window.yomibanPicturesDecoded")
+    if decoded != browser.evaluate("yomibanPictures.length"):
+        fail(f"offline, only {decoded} pictures could be decoded")
+    return decoded
+
+
 def main():
     edition = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="yomiban-browser-")
@@ -263,8 +303,13 @@ def main():
         browser.wait_for("!document.getElementById('frmCardSelection').open", "closed 札の選択")
         browser.press("F12", "F12", 123)
         browser.wait_for("document.getElementById('txtCount').value === '4'", "chose four cards")
+        # Served over http://localhost (a secure page, as https is): the
+        # service worker keeps the folder, and the page opens with the server gone.
+        served = serve_offline(browser, edition)
+
         print(f"browser edition: the card's {len(shown)} frames in order at {INTERVAL_MS} ms, "
-              f"the last picture on screen (differs by {difference:.1f}), the speed kept")
+              f"the last picture on screen (differs by {difference:.1f}), the speed kept, "
+              f"offline with {served} pictures")
     finally:
         if browser:
             browser.close()
