@@ -384,6 +384,11 @@ async function startReader() {
             refreshMs = nextRefreshEstimate(refreshMs, time - lastRefresh);
         lastRefresh = time;
         refreshAt = time;
+        // A frame a command showed (始, say) is drawn before any tick: a tick
+        // at this refresh would replace it unseen. Drawn, it holds off the
+        // tick for half its interval.
+        if (unrecorded && unrecorded.due === null)
+            drawNow(time);
         timer.refresh(time, refreshMs);
         if (dirty)
             drawNow(time);

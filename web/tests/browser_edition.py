@@ -303,6 +303,20 @@ def main():
         browser.wait_for("!document.getElementById('frmCardSelection').open", "closed 札の選択")
         browser.press("F12", "F12", 123)
         browser.wait_for("document.getElementById('txtCount').value === '4'", "chose four cards")
+        # At 20 ms a frame, faster than a refresh: every frame drawn, 始 too,
+        # and none on screen for less than half the interval. 開始 is clicked
+        # just after a refresh, so that the first tick falls due by the next
+        # one, where 始 is still to be drawn.
+        type_speed(browser, "20")
+        browser.evaluate("window.yomibanShown.length = 0")
+        browser.evaluate("requestAnimationFrame(() => document.getElementById('cmdStart').click())")
+        browser.wait_for("window.yomibanShown.some((f) => f.name === '次')", "read a card at 20 ms")
+        fast = json.loads(browser.evaluate("JSON.stringify(window.yomibanShown)"))
+        if fast[0]["name"] != "始":
+            fail(f"at 20 ms the card began with {fast[0]['name']}, not 始")
+        for frame, after in zip(fast, fast[1:]):
+            if after["at"] - frame["at"] < 10:
+                fail(f"at 20 ms {frame['name']} was on screen {after['at'] - frame['at']:.1f} ms")
         # Served over http://localhost (a secure page, as https is): the
         # service worker keeps the folder, and the page opens with the server gone.
         served = serve_offline(browser, edition)
