@@ -451,7 +451,7 @@ def card_figures(cards, speed, morae):
     onsets = []
     on_screen = []
     gaps = []
-    elsewhere = stand_ins = frames = long_tasks = 0
+    elsewhere = elsewhere_first = stand_ins = frames = long_tasks = 0
     never = []
     first_delays = []
     expected = expected_frames(morae)
@@ -463,14 +463,19 @@ def card_figures(cards, speed, morae):
         refreshes = sorted(card["refreshes"])
         gaps += [b - a for a, b in zip(refreshes, refreshes[1:])]
         frames += len(shown)
-        for frame in shown:
+        for index, frame in enumerate(shown):
             if frame["due"] is None:
                 continue
-            onsets.append(abs(frame["at"] - frame["due"]))
-            # The refresh nearest its due time, among those the page had.
-            nearest = min(refreshes, key=lambda t: abs(t - frame["due"]))
-            if abs(nearest - frame["at"]) > 0.05:
+            onset = abs(frame["at"] - frame["due"])
+            onsets.append(onset)
+            # The refresh nearest its due time, among those the page had; a
+            # due time halfway between two is near both (the page's clock is
+            # coarsened to 0.1 ms).
+            nearest = min(abs(t - frame["due"]) for t in refreshes)
+            if onset - nearest > 0.2:
                 elsewhere += 1
+                if index == 1 and shown[0]["name"] == "始":
+                    elsewhere_first += 1
         on_screen += [b["at"] - a["at"] for a, b in zip(shown, shown[1:])]
         names = [f["name"] for f in shown]
         # A frame never drawn (another drawn in its stead at the same
@@ -489,6 +494,7 @@ def card_figures(cards, speed, morae):
         "p99": percentile(onsets, 0.99),
         "max": max(onsets) if onsets else float("nan"),
         "elsewhere": elsewhere,
+        "elsewhereFirst": elsewhere_first,
         "shortest": min(on_screen) if on_screen else float("nan"),
         "underHalf": sum(1 for t in on_screen if t < speed / 2) + len(never),
         "missing": len(never),
@@ -551,6 +557,9 @@ def table(raw):
         refresh = median([f["refresh"] for f in figures])
         bound = refresh / 2 + 1
         p99 = median([f["p99"] for f in figures])
+        elsewhere = (f"not at the refresh nearest their due time "
+                     f"{sum(f['elsewhere'] for f in figures)} (the first after 始 "
+                     f"{sum(f['elsewhereFirst'] for f in figures)})")
         common = (f"with their stand-in {sum(f['standIns'] for f in figures)}; refreshes missed "
                   f"{sum(f['missed'] for f in figures)}, the page's tasks of 50 ms or more "
                   f"{sum(f['longTasks'] for f in figures)}")
@@ -560,8 +569,7 @@ def table(raw):
                 "|onset − due| p50 / p99 / max (ms), "
                 "onset the requestAnimationFrame time of the refresh it was drawn at",
                 f"{spread([f['p50'] for f in figures])} / {spread([f['p99'] for f in figures])} / "
-                f"{spread([f['max'] for f in figures])}; not at the refresh nearest their due time "
-                f"{sum(f['elsewhere'] for f in figures)}; never drawn "
+                f"{spread([f['max'] for f in figures])}; {elsewhere}; never drawn "
                 f"{sum(f['missing'] for f in figures)}; {common}",
                 f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms (median "
                 "requestAnimationFrame gap)", "–",
@@ -578,8 +586,9 @@ def table(raw):
                 f"shortest {spread([f['shortest'] for f in figures])}; under "
                 f"{speed / 2:g} ms {under} (never drawn {missing}: {never}); 始 drawn after the "
                 f"key press, the latest of a run {spread([f['firstDelay'] for f in figures], 1)}; "
-                "|onset − due| p99 "
-                f"{spread([f['p99'] for f in figures])}; {common}",
+                "|onset − due| p99 / max "
+                f"{spread([f['p99'] for f in figures])} / {spread([f['max'] for f in figures])}; "
+                f"{elsewhere}; {common}",
                 f"refresh interval {spread([f['refresh'] for f in figures], 3)} ms", "–",
                 f"none under {speed / 2:g} ms", met(under == 0 and shortest >= speed / 2))
 
