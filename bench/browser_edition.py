@@ -51,13 +51,13 @@ import os
 import random
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
-import websocket
+# The Chromium driver the browser test uses.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "tests"))
+from chromium import Chromium  # noqa: E402
 
 # Speed (ms a frame):morae of each card:cards, at each speed: 16 cards and
 # 240 frames or more (a run's p99 is its third largest frame or further in).
@@ -81,94 +81,6 @@ def fail(message):
 def note(message):
     if os.environ.get("YOMIBAN_BENCH_VERBOSE"):
         print(message, file=sys.stderr, flush=True)
-
-
-class Browser:
-    """A headless Chromium with a profile of its own in `work`."""
-
-    def __init__(self, work):
-        self.work = work
-        self.process = subprocess.Popen(
-            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-             "--disable-backgrounding-occluded-windows", "--window-size=1024,768",
-             f"--user-data-dir={work}/profile", "--remote-debugging-port=0", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=open(f"{work}/chromium.log", "w"))
-        port_file = f"{work}/profile/DevToolsActivePort"
-        deadline = time.monotonic() + 60
-        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                fail("Chromium's DevTools never answered: " + open(f"{work}/chromium.log").read())
-            time.sleep(0.1)
-        port = open(port_file).read().split()[0]
-        version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
-        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=120)
-        self.next_id = 0
-        self.session = None
-
-    def call(self, method, params=None):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params or {}}
-        if self.session:
-            message["sessionId"] = self.session
-        self.socket.send(json.dumps(message))
-        while True:
-            reply = json.loads(self.socket.recv())
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError(f"{method}: {reply['error']}")
-                return reply.get("result", {})
-
-    def open(self, url):
-        target = self.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
-        self.session = self.call("Target.attachToTarget",
-                                 {"targetId": target, "flatten": True})["sessionId"]
-        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
-        self.call("Page.bringToFront")
-
-    def close_page(self):
-        target = self.call("Target.getTargetInfo")["targetInfo"]["targetId"]
-        self.session = None
-        self.call("Target.closeTarget", {"targetId": target})
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True})
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
-        return result.get("result", {}).get("value")
-
-    def wait_for(self, expression, what, seconds=30, every=0.05):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(every)
-        fail(f"the page never {what}")
-
-    def press(self, key, code, key_code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
-                                                 "windowsVirtualKeyCode": key_code})
-
-    def choose_file(self, path):
-        document = self.call("DOM.getDocument")["root"]["nodeId"]
-        node = self.call("DOM.querySelector",
-                         {"nodeId": document, "selector": "#deckFile"})["nodeId"]
-        self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
-
-    def close(self):
-        try:
-            self.socket.close()
-        except OSError:
-            pass
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 # What the bench adds to the page (see the module's comment): once, after the
@@ -382,7 +294,7 @@ def run(edition, runs, raw):
             load = os.getloadavg()[0]
             profile = os.path.join(work, f"run-{number}")
             os.makedirs(profile)
-            browser = Browser(profile)
+            browser = Chromium(profile)
             try:
                 # The page opened first in a browser just started, then again
                 # in a second window once the first is closed: a browser that

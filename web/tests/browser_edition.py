@@ -26,87 +26,12 @@ import tempfile
 import time
 import urllib.request
 
-import websocket
+from chromium import Chromium, fail
 
 INTERVAL_MS = 100
 # あいう in Shift_JIS, one card; a game begins with 始.
 DECK = bytes([0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x0D, 0x0A])
 EXPECTED = ["始", "、", "壱", "弐", "、", "あ", "、", "い", "、", "う", "、", "次"]
-
-
-def fail(message):
-    sys.exit(f"FAIL: {message}")
-
-
-class Browser:
-    def __init__(self, work):
-        self.process = subprocess.Popen(
-            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-             "--disable-backgrounding-occluded-windows", "--window-size=1024,768",
-             f"--user-data-dir={work}/profile", "--remote-debugging-port=0", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=open(f"{work}/chromium.log", "w"))
-        port_file = f"{work}/profile/DevToolsActivePort"
-        deadline = time.monotonic() + 60
-        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                fail("Chromium's DevTools never answered: " + open(f"{work}/chromium.log").read())
-            time.sleep(0.1)
-        port = open(port_file).read().split()[0]
-        version = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/version"))
-        self.socket = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=120)
-        self.next_id = 0
-        self.session = None
-
-    def call(self, method, params=None):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params or {}}
-        if self.session:
-            message["sessionId"] = self.session
-        self.socket.send(json.dumps(message))
-        while True:
-            reply = json.loads(self.socket.recv())
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError(f"{method}: {reply['error']}")
-                return reply.get("result", {})
-
-    def open(self, url):
-        target = self.call("Target.createTarget", {"url": url, "newWindow": True})["targetId"]
-        self.session = self.call("Target.attachToTarget",
-                                 {"targetId": target, "flatten": True})["sessionId"]
-        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
-        self.call("Page.bringToFront")
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True})
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression[:200]}: {result['exceptionDetails']}")
-        return result.get("result", {}).get("value")
-
-    def wait_for(self, expression, what, seconds=90):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.05)
-        fail(f"the page never {what}")
-
-    def press(self, key, code, key_code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
-                                                 "windowsVirtualKeyCode": key_code})
-
-    def choose_file(self, path):
-        document = self.call("DOM.getDocument")["root"]["nodeId"]
-        node = self.call("DOM.querySelector", {"nodeId": document, "selector": "#deckFile"})["nodeId"]
-        self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 # Compares the picture box on a screenshot with a picture file, both decoded by
@@ -201,7 +126,7 @@ def main():
     work = tempfile.mkdtemp(prefix="yomiban-browser-")
     browser = None
     try:
-        browser = Browser(work)
+        browser = Chromium(work)
         url = "file://" + os.path.join(edition, "index.html")
         browser.open(url)
         browser.wait_for("window.yomibanReady === true", "started")
