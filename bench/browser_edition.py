@@ -205,6 +205,23 @@ def measure_opening(browser, url):
     return opening
 
 
+# The browser's own share of a first paint: a page of one line of text in
+# the reader's language and font, and nothing else.
+REFERENCE_PAGE = """<!DOCTYPE html>
+<html lang="ja"><head><meta charset="utf-8"><title>よみばん</title>
+<style>body { font-family: "Noto Sans CJK JP", sans-serif; }</style></head>
+<body><p>かるたファイルの読み込み</p></body></html>
+"""
+
+
+def measure_paint(browser, url):
+    """Opens a page in a window of its own: its paint timing entries."""
+    browser.open(url)
+    browser.wait_for("performance.getEntriesByType('paint').length >= 2", "painted", 60, 0.1)
+    return {"paint": browser.evaluate(
+        "performance.getEntriesByType('paint').map((e) => ({ name: e.name, at: e.startTime }))")}
+
+
 def read_cards(browser, work, speed, morae, starts, chooser):
     """Reads a card of `morae` morae `starts` times at `speed`, each time
     from リセット, 札をきる and 開始: what each showed and every refresh
@@ -288,6 +305,10 @@ def run(edition, runs, raw):
         url = "file://" + os.path.join(edition, "index.html")
         records = {"edition": original, "module": digest, "sizes": folder_sizes(edition),
                    "cards": cards, "runs": []}
+        reference_page = os.path.join(work, "reference.html")
+        with open(reference_page, "w", encoding="utf-8") as page:
+            page.write(REFERENCE_PAGE)
+        reference_url = "file://" + reference_page
         largest = os.path.join(work, "largest.krt")
         records["largestDeckBytes"] = write_largest_deck(largest)
         for number in range(1, runs + 1):
@@ -316,6 +337,19 @@ def run(edition, runs, raw):
             finally:
                 browser.close()
                 shutil.rmtree(profile, ignore_errors=True)
+            # The same two openings of a page of one line of text, in a
+            # browser of its own: what the browser itself takes to paint.
+            reference = os.path.join(work, f"reference-{number}")
+            os.makedirs(reference)
+            browser = Chromium(reference)
+            try:
+                record["referenceOpening"] = measure_paint(browser, reference_url)
+                browser.close_page()
+                time.sleep(1)
+                record["referenceOpeningAgain"] = measure_paint(browser, reference_url)
+            finally:
+                browser.close()
+                shutil.rmtree(reference, ignore_errors=True)
             records["runs"].append(record)
             with open(raw, "w") as out:
                 json.dump(records, out)
@@ -506,10 +540,18 @@ def table(raw):
 
     def paint(opening, name):
         return next((p["at"] for p in opening["paint"] if p["name"] == name), float("nan"))
-    for key, how in (("opening", "in a browser just started, fresh profile"),
-                     ("openingAgain", "again in a new window of that browser")):
+    for key, reference, how in (
+            ("opening", "referenceOpening", "in a browser just started, fresh profile"),
+            ("openingAgain", "referenceOpeningAgain", "again in a new window of that browser")):
         openings = [r[key] for r in runs]
         first_paint = [paint(o, "first-paint") for o in openings]
+        # Runs recorded before the reference page have no such figure.
+        references = [paint(r[reference], "first-paint") for r in runs if reference in r]
+        beyond = [paint(r[key], "first-paint") - paint(r[reference], "first-paint")
+                  for r in runs if reference in r]
+        floor = (f"a page of one line of text, the same way: first paint {spread(references, 1)} ms; "
+                 f"the reader's page later by {spread(beyond, 1)} ms"
+                 if references else "–")
         contentful = [paint(o, "first-contentful-paint") for o in openings]
         parsed = [(o["navigation"] or {}).get("domInteractive", float("nan")) for o in openings]
         first = [o["first"]["at"] for o in openings]
@@ -523,7 +565,7 @@ def table(raw):
             f"{spread(first, 1)} (the "
             f"frame as its stand-in, its picture not yet decoded, in {stand_ins} of {n}); the "
             f"page's longest task until every picture was decoded {spread(longest, 0)} ms",
-            "–", "–", f"first paint ≤ {FIRST_PAINT_TARGET_MS} ms",
+            floor, "–", f"first paint ≤ {FIRST_PAINT_TARGET_MS} ms",
             met(median(first_paint) <= FIRST_PAINT_TARGET_MS)
             + ("" if median(first) <= FIRST_PAINT_TARGET_MS else
                f"; the first frame {median(first):.0f} ms"))

@@ -73,6 +73,10 @@ function nextRefreshEstimate(estimateMs, sinceLastMs) {
     return estimateMs;
 }
 
+// How many pictures are fetched and decoded at once while the page fills its
+// picture cache.
+const picturesFetchedAtOnce = 4;
+
 // A picture's file: its frame name's UTF-8 bytes in hexadecimal, a name that
 // every file system and zip tool keeps as it is.
 function pictureFile(frameName) {
@@ -397,14 +401,31 @@ async function startReader() {
     requestAnimationFrame(refresh);
 
     // Every picture, decoded once the page is up: none waits for its frame.
+    // A few at a time: asking for all of them at once held up the refreshes
+    // for a fifth of a second, and a frame shown meanwhile asks for its own.
     // The tests wait for them: how many were decoded, once all were tried.
     window.yomibanPicturesDecoded = null;
     setTimeout(() => {
-        const decoded = yomibanPictures.map((name) =>
-            pictures.get(pictureFile(name), () => {}).decode().then(() => 1, () => 0));
-        Promise.all(decoded).then((each) => {
-            window.yomibanPicturesDecoded = each.reduce((a, b) => a + b, 0);
-        });
+        const waiting = yomibanPictures.slice();
+        let decoded = 0;
+        let fetching = 0;
+        const fetchNext = () => {
+            const name = waiting.shift();
+            if (name === undefined) {
+                if (fetching === 0 && window.yomibanPicturesDecoded === null)
+                    window.yomibanPicturesDecoded = decoded;
+                return;
+            }
+            ++fetching;
+            pictures.get(pictureFile(name), () => {}).decode().then(() => ++decoded, () => {})
+                .finally(() => {
+                    --fetching;
+                    // The next from a task of its own, not from this one's.
+                    setTimeout(fetchNext, 0);
+                });
+        };
+        for (let i = 0; i < picturesFetchedAtOnce; ++i)
+            fetchNext();
     }, 0);
 
     function resize() {
