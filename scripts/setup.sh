@@ -15,7 +15,7 @@ packages=(
     desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin appstream
     qt6-websockets-dev libqrcodegencpp-dev chromium python3-websocket curl nodejs
     g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest wine wine64
-    emscripten
+    emscripten webkit2gtk-driver
 )
 
 missing=()

@@ -145,24 +145,61 @@ function startDeckWorker() {
 // for the reader's own refusal, so a huge file is never read whole. The
 // answer: what the core read of it (readDeckText), the text's bytes handed
 // over rather than copied.
+//
+// WebKit (Safari) lets a page from disk read the file, but not its worker:
+// the worker then asks for the bytes ({ sendPieces }), and the page hands
+// them over in pieces ({ piece, last }, or { failed } if it cannot read them
+// either).
 function deckWorkerMain() {
     const ready = createYomiban();
-    onmessage = async (event) => {
-        const { file, limit } = event.data;
+    const unreadable = { failure: "ファイルを読めません。", text: new Uint8Array(0), lines: 0 };
+    let pieces = null;
+    const answer = async (bytes) => {
         const Module = await ready;
-        let bytes;
-        try {
-            bytes = new Uint8Array(await file.slice(0, limit + 1).arrayBuffer());
-        } catch (error) {
-            postMessage({ failure: "ファイルを読めません。", text: new Uint8Array(0), lines: 0 });
-            return;
-        }
         Module.FS.writeFile("/deck.krt", bytes);
         const read = Module.readDeckText("/deck.krt");
         Module.FS.unlink("/deck.krt");
         postMessage({ failure: read.failure, text: read.text, lines: read.lines }, [read.text.buffer]);
     };
+    onmessage = async (event) => {
+        const { file, limit, piece, last, failed } = event.data;
+        if (file) {
+            pieces = null;
+            let bytes;
+            try {
+                bytes = new Uint8Array(await file.slice(0, limit + 1).arrayBuffer());
+            } catch (error) {
+                pieces = [];
+                postMessage({ sendPieces: true });
+                return;
+            }
+            await answer(bytes);
+            return;
+        }
+        if (pieces === null)
+            return;
+        if (failed) {
+            pieces = null;
+            postMessage(unreadable);
+            return;
+        }
+        pieces.push(new Uint8Array(piece));
+        if (!last)
+            return;
+        const bytes = new Uint8Array(pieces.reduce((sum, each) => sum + each.length, 0));
+        let at = 0;
+        for (const each of pieces) {
+            bytes.set(each, at);
+            at += each.length;
+        }
+        pieces = null;
+        await answer(bytes);
+    };
 }
+
+// How many bytes of a file the page reads for its worker in one refresh,
+// where the worker may not read the file itself.
+const filePieceBytes = 1024 * 1024;
 
 // How much of a deck the worker read the page's reader takes in one refresh:
 // whole lines, about this many bytes of them.
@@ -840,15 +877,44 @@ async function startReader() {
     function readInWorker(file) {
         if (!deckWorker)
             deckWorker = startDeckWorker();
+        const worker = deckWorker;
         return new Promise((resolve, reject) => {
-            deckWorker.onmessage = (event) => resolve(event.data);
-            deckWorker.onerror = (event) => {
-                deckWorker.terminate();
-                deckWorker = null;
+            worker.onmessage = (event) => {
+                if (event.data.sendPieces)
+                    sendPieces(worker, file);
+                else
+                    resolve(event.data);
+            };
+            worker.onerror = (event) => {
+                worker.terminate();
+                if (deckWorker === worker)
+                    deckWorker = null;
                 reject(new Error(event.message));
             };
-            deckWorker.postMessage({ file, limit: largestDeckBytes });
+            worker.postMessage({ file, limit: largestDeckBytes });
         });
+    }
+
+    // The file's first bytes up to the limit and one past it, a piece a
+    // refresh: reading 30 MB at once held up a refresh for a tenth of a second.
+    async function sendPieces(worker, file) {
+        const end = Math.min(file.size, largestDeckBytes + 1);
+        for (let at = 0; ;) {
+            const next = Math.min(end, at + filePieceBytes);
+            let piece;
+            try {
+                piece = await file.slice(at, next).arrayBuffer();
+            } catch (error) {
+                worker.postMessage({ failed: true });
+                return;
+            }
+            const last = next === end;
+            worker.postMessage({ piece, last }, [piece]);
+            if (last)
+                return;
+            at = next;
+            await nextRefresh();
+        }
     }
 
     async function loadDeckFile(file) {
