@@ -134,10 +134,29 @@ const largestDeckBytes = 32 * 1024 * 1024;
 // A worker that reads deck files with a module of its own, so that a large
 // deck (32 MiB takes seconds) never holds up the page's refreshes. Its script
 // is the module's own source, as a page opened from disk may not load a
-// worker from a file.
-function startDeckWorker() {
+// worker from a file. The source (0.7 MB) goes into the script's Blob a
+// piece a task: in one Blob it held up a refresh for up to a tenth of a second.
+async function startDeckWorker() {
     const source = `var _scriptDir;\nvar createYomiban = ${createYomiban.toString()};\n(${deckWorkerMain.toString()})();\n`;
-    return new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    const parts = [];
+    for (let at = 0; at < source.length;) {
+        const end = sourcePieceEnd(source, at);
+        parts.push(new Blob([source.slice(at, end)]));
+        at = end;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    return new Worker(URL.createObjectURL(new Blob(parts, { type: "text/javascript" })));
+}
+
+// Where the piece of a script's source that starts at `from` ends: a piece
+// never parts a surrogate pair, which a Blob would write as U+FFFD.
+const workerSourcePiece = 64 * 1024;
+function sourcePieceEnd(source, from, piece = workerSourcePiece) {
+    let end = Math.min(source.length, from + piece);
+    const before = source.charCodeAt(end - 1);
+    if (end < source.length && before >= 0xD800 && before <= 0xDBFF)
+        ++end;
+    return end;
 }
 
 // In the worker: each message is a file (a File), read here, where its bytes
@@ -215,7 +234,7 @@ function pieceEnd(bytes, from, pieceBytes = deckPieceBytes) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { RefreshTimer, pieceEnd, deckPieceBytes, nextRefreshEstimate, pictureFile, loadSettings, saveSettings, largestDeckBytes };
+    module.exports = { RefreshTimer, pieceEnd, sourcePieceEnd, deckPieceBytes, nextRefreshEstimate, pictureFile, loadSettings, saveSettings, largestDeckBytes };
 
 // ---- the page ----
 
@@ -874,10 +893,11 @@ async function startReader() {
     let loadingDeck = false;
     const nextRefresh = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
-    function readInWorker(file) {
+    async function readInWorker(file) {
         if (!deckWorker)
             deckWorker = startDeckWorker();
-        const worker = deckWorker;
+        const starting = deckWorker;
+        const worker = await starting;
         return new Promise((resolve, reject) => {
             worker.onmessage = (event) => {
                 if (event.data.sendPieces)
@@ -887,7 +907,7 @@ async function startReader() {
             };
             worker.onerror = (event) => {
                 worker.terminate();
-                if (deckWorker === worker)
+                if (deckWorker === starting)
                     deckWorker = null;
                 reject(new Error(event.message));
             };

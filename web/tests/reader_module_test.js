@@ -5,7 +5,7 @@
 const assert = require("node:assert/strict");
 
 const modulePath = process.argv[2];
-const { RefreshTimer, pieceEnd, loadSettings } = require("../page/reader.js");
+const { RefreshTimer, pieceEnd, sourcePieceEnd, loadSettings } = require("../page/reader.js");
 
 // Frames on a display's refreshes: a timer ticked at each refresh of a 60 Hz
 // screen, a frame counted as shown at the refresh its tick ran at. Returns the
@@ -176,6 +176,20 @@ async function main() {
             }
         }
     }
+    // The deck worker's script goes into its Blob in pieces: whatever the
+    // pieces' size, the script comes out as it went in, and no piece parts
+    // a surrogate pair (a Blob writes a lone one as U+FFFD).
+    const script = "a😀bc😀😀d、札";
+    for (const piece of [1, 2, 3, 5, 64]) {
+        const parts = [];
+        for (let at = 0; at < script.length;) {
+            const end = sourcePieceEnd(script, at, piece);
+            parts.push(new Blob([script.slice(at, end)]));
+            at = end;
+        }
+        assert.equal(await new Blob(parts).text(), script, `the script in pieces of ${piece}`);
+    }
+
     // Stored settings: what is sound is kept, anything else falls back to
     // the desktop program's defaults, and a refused storage is no storage.
     const stored = (text) => ({ getItem: () => text });

@@ -13,10 +13,12 @@ user's: HOME and the XDG folders are a temporary folder.
 """
 
 import base64
+import faulthandler
 import glob
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -43,16 +45,29 @@ class WebKit:
     def __init__(self, work):
         self.work = work
         self.processes = []
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.session = None
+        try:
+            self.start(work)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, work):
+        # The display's number comes in a file, not a pipe: a pipe closed
+        # once read could end the server with SIGPIPE. -noreset: a server
+        # resets when its last client leaves, and refuses connections meanwhile.
+        with open(f"{work}/display", "w") as number:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(number.fileno()), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                    pass_fds=[number.fileno()], stdout=subprocess.DEVNULL,
+                                    stderr=open(f"{work}/xvfb.log", "w"))
         self.processes.append(xvfb)
-        os.close(write_end)
-        display = os.read(read_end, 16).decode().strip()
-        os.close(read_end)
-        if not display:
-            fail("Xvfb never started")
+        deadline = time.monotonic() + 30
+        while not open(f"{work}/display").read().endswith("\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                fail("Xvfb did not start: " + open(f"{work}/xvfb.log").read())
+            time.sleep(0.05)
+        display = open(f"{work}/display").read().strip()
         environment = dict(os.environ, DISPLAY=f":{display}", HOME=f"{work}/home",
                            XDG_CONFIG_HOME=f"{work}/home/.config",
                            XDG_DATA_HOME=f"{work}/home/.local/share",
@@ -65,7 +80,9 @@ class WebKit:
         self.base = f"http://127.0.0.1:{port}"
         self.processes.append(subprocess.Popen(
             ["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=environment,
-            stdout=open(f"{work}/webdriver.log", "w"), stderr=subprocess.STDOUT))
+            stdout=open(f"{work}/webdriver.log", "w"), stderr=subprocess.STDOUT,
+            # Its browser goes with it.
+            start_new_session=True))
         browsers = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")
         if not browsers:
             fail("WebKitGTK's MiniBrowser is not installed (libwebkit2gtk-4.1-0)")
@@ -74,25 +91,25 @@ class WebKit:
         deadline = time.monotonic() + 30
         while True:
             try:
-                self.session = self.request("POST", "/session", capabilities)["sessionId"]
+                self.session = self.request("POST", "/session", capabilities, 60)["sessionId"]
                 break
-            except (urllib.error.URLError, ConnectionError) as error:
-                if time.monotonic() > deadline:
-                    fail(f"WebKitWebDriver never answered: {error}\n"
-                         + open(f"{work}/webdriver.log").read())
+            except (urllib.error.URLError, ConnectionError, TimeoutError) as error:
+                if time.monotonic() > deadline or isinstance(error, TimeoutError):
+                    fail(f"WebKitWebDriver never started MiniBrowser: {error}\n"
+                         + open(f"{work}/webdriver.log").read() + open(f"{work}/xvfb.log").read())
                 time.sleep(0.2)
 
-    def request(self, method, path, body=None):
+    def request(self, method, path, body=None, seconds=120):
         data = json.dumps(body).encode() if body is not None else None
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
-            return json.load(urllib.request.urlopen(request, timeout=120))["value"]
+            return json.load(urllib.request.urlopen(request, timeout=seconds))["value"]
         except urllib.error.HTTPError as error:
             raise RuntimeError(f"{method} {path}: {error.read().decode()}") from None
 
-    def call(self, method, path, body=None):
-        return self.request(method, f"/session/{self.session}{path}", body)
+    def call(self, method, path, body=None, seconds=120):
+        return self.request(method, f"/session/{self.session}{path}", body, seconds)
 
     def evaluate(self, expression):
         return self.call("POST", "/execute/sync", {"script": f"return ({expression});", "args": []})
@@ -119,10 +136,16 @@ class WebKit:
             pass
 
     def close(self):
-        try:
-            self.call("DELETE", "")
-        except Exception:
-            pass
+        if self.session:
+            try:
+                self.call("DELETE", "", seconds=10)
+            except Exception:
+                pass
+        if len(self.processes) > 1:
+            try:
+                os.killpg(self.processes[1].pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         for process in reversed(self.processes):
             process.kill()
             process.wait()
@@ -138,6 +161,8 @@ def load_deck(browser, path, count):
 
 
 def main():
+    # Where it stood, should ctest's time run out.
+    faulthandler.dump_traceback_later(100, exit=True)
     edition = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="yomiban-webkit-")
     browser = None
