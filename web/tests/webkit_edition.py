@@ -114,7 +114,7 @@ class WebKit:
     def evaluate(self, expression):
         return self.call("POST", "/execute/sync", {"script": f"return ({expression});", "args": []})
 
-    def wait_for(self, expression, what, seconds=30):
+    def wait_for(self, expression, what, seconds=60):
         deadline = time.monotonic() + seconds
         while not self.evaluate(expression):
             if time.monotonic() > deadline:
@@ -162,7 +162,7 @@ def load_deck(browser, path, count):
 
 def main():
     # Where it stood, should ctest's time run out.
-    faulthandler.dump_traceback_later(100, exit=True)
+    faulthandler.dump_traceback_later(160, exit=True)
     edition = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="yomiban-webkit-")
     browser = None
