@@ -185,18 +185,21 @@ def load_deck(browser, path, lines, seconds=30):
     fail(f"the page never showed the count of {path}")
 
 
+# A page's paint timing entries.
+PAINT_ENTRIES = 'performance.getEntriesByType("paint").map((e) => ({ name: e.name, at: e.startTime }))'
+
+
 def measure_opening(browser, url):
     """Opens the page in a window of its own and waits for its first frame:
     the paint timing entries, the navigation's and the first frame shown."""
     browser.open(url)
     browser.wait_for("window.yomibanReady === true && window.yomibanShown.length > 0",
                      "started", 60, 0.1)
-    opening = json.loads(browser.evaluate("""JSON.stringify({
-        paint: performance.getEntriesByType("paint").map((e) =>
-            ({ name: e.name, at: e.startTime })),
+    opening = json.loads(browser.evaluate(f"""JSON.stringify({{
+        paint: {PAINT_ENTRIES},
         navigation: performance.getEntriesByType("navigation").map((e) => e.toJSON())[0] || null,
         first: window.yomibanShown[0],
-    })"""))
+    }})"""))
     # The page's tasks of 50 ms or more until every picture was tried, as
     # the Long Tasks API kept them from the start.
     browser.wait_for("window.yomibanPicturesDecoded !== null", "tried its pictures", 60, 0.2)
@@ -218,8 +221,7 @@ def measure_paint(browser, url):
     """Opens a page in a window of its own: its paint timing entries."""
     browser.open(url)
     browser.wait_for("performance.getEntriesByType('paint').length >= 2", "painted", 60, 0.1)
-    return {"paint": browser.evaluate(
-        "performance.getEntriesByType('paint').map((e) => ({ name: e.name, at: e.startTime }))")}
+    return {"paint": browser.evaluate(PAINT_ENTRIES)}
 
 
 def read_cards(browser, work, speed, morae, starts, chooser):

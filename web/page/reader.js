@@ -168,7 +168,8 @@ function sourcePieceEnd(source, from, piece = workerSourcePiece) {
 // WebKit (Safari) lets a page from disk read the file, but not its worker:
 // the worker then asks for the bytes ({ sendPieces }), and the page hands
 // them over in pieces ({ piece, last }, or { failed } if it cannot read them
-// either).
+// either): raw bytes, as a Blob the page makes of them is no more readable
+// there.
 function deckWorkerMain() {
     const ready = createYomiban();
     const unreadable = { failure: "ファイルを読めません。", text: new Uint8Array(0), lines: 0 };
